@@ -1,0 +1,99 @@
+// Cost of one audio callback block with every track recording and every send in use.
+#include "engine/TapeEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace
+{
+class BenchDevice final : public juce::AudioIODevice
+{
+public:
+    BenchDevice (double r, int b) : juce::AudioIODevice ("Bench", "Bench"), rate (r), block (b) {}
+    juce::StringArray getOutputChannelNames() override { return { "L", "R" }; }
+    juce::StringArray getInputChannelNames() override { return { "1", "2" }; }
+    juce::Array<double> getAvailableSampleRates() override { return { rate }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { block }; }
+    int getDefaultBufferSize() override { return block; }
+    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
+    void close() override {}
+    bool isOpen() override { return true; }
+    void start (juce::AudioIODeviceCallback*) override {}
+    void stop() override {}
+    bool isPlaying() override { return true; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return block; }
+    double getCurrentSampleRate() override { return rate; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return 3; }
+    juce::BigInteger getActiveInputChannels() const override { return 3; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+
+private:
+    double rate;
+    int block;
+};
+
+// Four tracks in overdub with monitoring, every send level up, transport running.
+std::unique_ptr<TapeEngine> makeRecordingEngine (BenchDevice& device)
+{
+    auto engine = std::make_unique<TapeEngine>();
+    engine->audioDeviceAboutToStart (&device);
+    engine->setCountInEnabled (false);
+    for (int k = 0; k < numTracks; ++k)
+    {
+        engine->setRecordModeNow (k, RecordMode::overdub);
+        for (int j = 0; j < numSends; ++j)
+            engine->setSendLevel (k, j, 1.0f);
+    }
+    engine->startTransport();
+    return engine;
+}
+// Nanoseconds per sample frame and how many times faster than real time, from the
+// measured time per block.
+void reportPerSample (benchmark::State& state, int blockSize, double rate)
+{
+    const auto frames = (double) state.iterations() * blockSize;
+    state.counters["ns_per_sample"] = benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime_factor"] = benchmark::Counter (frames / rate, benchmark::Counter::kIsRate);
+}
+} // namespace
+
+static void BM_CallbackBlock (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    constexpr double rate = 48000.0;
+    BenchDevice device (rate, blockSize);
+    auto engine = makeRecordingEngine (device);
+
+    std::vector<float> in ((size_t) blockSize, 0.25f), outL ((size_t) blockSize), outR ((size_t) blockSize);
+    const float* inputs[] = { in.data(), in.data() };
+    float* outputs[] = { outL.data(), outR.data() };
+
+    int64_t blocks = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        engine->audioDeviceIOCallbackWithContext (inputs, 2, outputs, 2, blockSize, {});
+        benchmark::DoNotOptimize (outL.data());
+        state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+
+        // Keep tape ahead of the playhead as the tape view's timer does, and loop back
+        // before the tape runs out.
+        if (++blocks % 64 == 0)
+        {
+            engine->ensureTapeChunks();
+            if (engine->getPlayhead() > 20.0 * rate)
+                engine->locate (0.0);
+        }
+    }
+
+    reportPerSample (state, blockSize, rate);
+}
+BENCHMARK (BM_CallbackBlock)->Arg (256)->Arg (512)->UseManualTime()->Unit (benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#if JUCE_MODULE_AVAILABLE_juce_graphics
+ #include <juce_graphics/juce_graphics.h>
+#endif
+
+#include <cstdint>
+#include <memory>
+
+// Stored form of the export defaults. formatId: 1 = WAV, 2 = AIFF.
+struct ExportSettings
+{
+    int formatId = 1;
+    double sampleRate = 44100.0;
+    int bitDepth = 24;
+    double tailSeconds = 2.0;
+};
+
+enum class ExportFormat : int
+{
+    wav = 1,
+    aiff = 2
+};
+
+// The process-wide settings store: a properties file in the user's application-data
+// folder. Message thread only. Every write saves at once and broadcasts a change.
+// Before configureStorage() and after flush() getters give defaults and setters do nothing.
+class AppSettings final : public juce::ChangeBroadcaster
+{
+public:
+    static AppSettings& getInstance();
+    ~AppSettings() override;
+
+    void configureStorage();
+    bool isStorageConfigured() const noexcept { return storageConfigured; }
+    juce::PropertiesFile* getPropertiesFile();
+    void setValue (const juce::String& key, const juce::var& value);
+    void flush();
+
+    // The file the store uses once configured.
+    static juce::File getSettingsFile();
+
+    int getDefaultBpm();
+    void setDefaultBpm (int bpm);
+    int getDefaultBeatsPerBar();
+    void setDefaultBeatsPerBar (int beats);
+    bool getDefaultMetronomeEnabled();
+    void setDefaultMetronomeEnabled (bool on);
+    bool getDefaultCountInEnabled();
+    void setDefaultCountInEnabled (bool on);
+
+    ExportSettings getExportSettings();
+    void setExportSettings (const ExportSettings& settings);
+    static ExportSettings normalised (const ExportSettings& settings);
+
+    // Track colours as ARGB values; the GUI side uses the juce::Colour forms below.
+    uint32_t getTrackColourArgb (int track);
+    void setTrackColourArgb (int track, uint32_t argb);
+    static uint32_t getDefaultTrackColourArgb (int track);
+    static juce::String getTrackColourKey (int track);
+
+#if JUCE_MODULE_AVAILABLE_juce_graphics
+    juce::Colour getTrackColour (int track) { return juce::Colour (getTrackColourArgb (track)); }
+    void setTrackColour (int track, juce::Colour colour) { setTrackColourArgb (track, colour.getARGB()); }
+#endif
+
+    void saveAudioDeviceState (const juce::XmlElement* state);
+    std::unique_ptr<juce::XmlElement> loadAudioDeviceState();
+
+private:
+    AppSettings() = default;
+
+    juce::ApplicationProperties properties;
+    bool storageConfigured = false;
+
+    JUCE_DECLARE_NON_COPYABLE (AppSettings)
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+
+// Values shared by the engine, the views and the chain editor. The numbers are part of
+// the engine's contract (they are stored in atomics and compared as integers).
+
+enum class RecordMode : int32_t
+{
+    off = 0,
+    overdub = 1, // processed input added to the tape
+    replace = 2, // processed input written over the tape
+    erase = 3    // zeros written, the track is silent
+};
+
+enum class MonitorMode : int32_t
+{
+    in = 0,        // input always taken through the PRE-TAPE chain
+    automatic = 1, // input taken while armed for overdub or replace
+    off = 2        // as automatic, but left out of what the device plays
+};
+
+enum class ModuleType : int32_t
+{
+    empty = 0,
+    filter = 1,
+    eq = 2,
+    compressor = 3,
+    noiseGate = 4,
+    limiter = 5,
+    saturation = 6,
+    delay = 7,
+    reverb = 8,
+    chorus = 9,
+    phaser = 10,
+    spectrumAnalyzer = 11,
+    utility = 12
+};
+
+constexpr int32_t toInt (RecordMode m) noexcept { return static_cast<int32_t> (m); }
+constexpr int32_t toInt (MonitorMode m) noexcept { return static_cast<int32_t> (m); }
+constexpr int32_t toInt (ModuleType t) noexcept { return static_cast<int32_t> (t); }
+
+// A track's input: the top byte is the kind, the low 24 bits the index.
+namespace InputSource
+{
+constexpr int32_t stereoPair = 0x0000000;
+constexpr int32_t monoChannel = 0x1000000;
+constexpr int32_t trackOutput = 0x2000000;
+constexpr int32_t master = 0x3000000;
+constexpr int32_t indexMask = 0x0ffffff;
+
+constexpr int32_t kindOf (int32_t code) noexcept { return (code < 0 ? 0 : code) & ~indexMask; }
+constexpr int32_t indexOf (int32_t code) noexcept { return (code < 0 ? 0 : code) & indexMask; }
+} // namespace InputSource
+
+// A note value for tempo-synced modules: its label and its length in beats.
+struct TempoDivision
+{
+    const char* label;
+    double beats;
+};
+
+struct InputSourceOption
+{
+    int32_t code = 0;
+    juce::String label;
+};
+
+inline constexpr int numTracks = 4;
+inline constexpr int numSends = 3;
+inline constexpr int numSlots = 8;
+inline constexpr int numEqBands = 6;
+inline constexpr int maxLoopMarkers = 128;

@@ -1,0 +1,251 @@
+#pragma once
+
+#include "engine/EffectChainState.h"
+#include "engine/EngineTypes.h"
+#include "engine/TapeChunk.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+// One tape track: its PRE-TAPE chain, its tape and its mixer strip.
+struct TapeTrack
+{
+    static constexpr int maxChunks = 2048;
+    static constexpr int32_t maxLength = maxChunks * TapeChunk::length; // 33,554,432 samples
+
+    TapeTrack() = default;
+    ~TapeTrack();
+
+    // Tape access by the reading and writing rules: silence where nothing is published.
+    // Positions are 64-bit so that no run length can overflow them.
+    float readSample (int channel, int64_t position) const noexcept;
+    bool writeSample (int channel, int64_t position, float value) noexcept;
+
+    EffectChainState chain;
+    std::array<std::unique_ptr<TapeChunk>, maxChunks> ownedChunks;    // message thread only
+    std::array<std::atomic<TapeChunk*>, maxChunks> publishedChunks {}; // read by every thread
+
+    std::atomic<int32_t> recordMode { 0 };
+    std::atomic<int32_t> pendingRecordMode { 0 };
+    std::atomic<int32_t> monitorMode { toInt (MonitorMode::automatic) };
+    std::atomic<int32_t> inputSource { 0 };
+    std::atomic<float> inputGain { 1.0f };
+    std::atomic<float> volumeDb { 0.0f };
+    std::atomic<float> pan { 0.0f };
+    std::array<std::atomic<float>, numSends> sendLevels {};
+    std::atomic<float> outputMeter { 0.0f };
+    std::atomic<bool> muted { false };
+    std::atomic<float> tapeMeter { 0.0f };
+    std::atomic<bool> clipped { false };
+    std::atomic<int32_t> tapeLength { 0 };
+    float outputBlockPeak = 0.0f; // audio thread only
+
+    JUCE_DECLARE_NON_COPYABLE (TapeTrack)
+};
+
+// One send bus: its chain and the meter of its return.
+struct SendBus
+{
+    SendBus() = default;
+
+    EffectChainState chain;
+    std::atomic<float> meter { 0.0f };
+    float blockPeak = 0.0f; // audio thread only
+
+    JUCE_DECLARE_NON_COPYABLE (SendBus)
+};
+
+// The one audio engine: four tape tracks, three sends, the transport and its clocks.
+// The message thread writes through the accessors (or atomic stores with the same
+// clamps); the audio thread runs the device callback. Nothing here takes a lock.
+class TapeEngine final : public juce::AudioIODeviceCallback
+{
+public:
+    TapeEngine();
+    ~TapeEngine() override;
+
+    // --- audio device callback -------------------------------------------------------
+    void audioDeviceIOCallbackWithContext (const float* const* inputChannelData,
+                                           int numInputChannels,
+                                           float* const* outputChannelData,
+                                           int numOutputChannels,
+                                           int numSamples,
+                                           const juce::AudioIODeviceCallbackContext& context) override;
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
+    void audioDeviceStopped() override;
+
+    // --- tracks and mixer ------------------------------------------------------------
+    RecordMode getRecordMode (int track) const noexcept;
+    RecordMode getPendingRecordMode (int track) const noexcept;
+    void setRecordMode (int track, RecordMode mode) noexcept;
+    void setRecordModeNow (int track, RecordMode mode) noexcept;
+    MonitorMode getMonitorMode (int track) const noexcept;
+    void setMonitorMode (int track, MonitorMode mode) noexcept;
+    int32_t getInputSource (int track) const noexcept;
+    void setInputSource (int track, int32_t code) noexcept;
+    float getInputGain (int track) const noexcept;
+    void setInputGain (int track, float gain) noexcept;
+    float getVolumeDb (int track) const noexcept;
+    void setVolumeDb (int track, float db) noexcept;
+    float getPan (int track) const noexcept;
+    void setPan (int track, float pan) noexcept;
+    float getSendLevel (int track, int send) const noexcept;
+    void setSendLevel (int track, int send, float level) noexcept;
+    bool isMuted (int track) const noexcept;
+    void setMuted (int track, bool muted) noexcept;
+    bool isSolo (int track) const noexcept;
+    void setSolo (int track, bool solo) noexcept;
+    int32_t getTapeLength (int track) const noexcept;
+    bool isClipped (int track) const noexcept;
+    float getTapeMeter (int track) const noexcept;
+    float getOutputMeter (int track) const noexcept;
+
+    // --- transport -------------------------------------------------------------------
+    bool isPlaying() const noexcept { return playing.load(); }
+    bool isRewinding() const noexcept { return rewinding.load(); }
+    bool isReversing() const noexcept { return reversing.load(); }
+    bool isCountingIn() const noexcept { return countInRunning.load(); }
+    bool isIdle() const noexcept;
+
+    void startTransport() noexcept;
+    void stopTransport() noexcept;
+    void startReverse() noexcept;
+    void stopReverse() noexcept { reversing.store (false); }
+    void startRewind() noexcept;
+    void cancelCountIn() noexcept;
+    void locate (double positionInSamples) noexcept;
+    bool willCountIn() const noexcept;
+
+    float getBpm() const noexcept { return bpm.load(); }
+    void setBpm (float newBpm) noexcept;
+    int getBeatsPerBar() const noexcept { return beatsPerBar.load(); }
+    void setBeatsPerBar (int count) noexcept;
+    bool isMetronomeEnabled() const noexcept { return metronomeEnabled.load(); }
+    void setMetronomeEnabled (bool on) noexcept { metronomeEnabled.store (on); }
+    bool isCountInEnabled() const noexcept { return countInEnabled.load(); }
+    void setCountInEnabled (bool on) noexcept { countInEnabled.store (on); }
+
+    double getPlayhead() const noexcept { return playhead.load(); }
+    double getShownPosition() const noexcept { return shownPosition.load(); }
+    double getSampleRate() const noexcept { return sampleRate; }
+    int32_t getClickCounter() const noexcept { return clickCounter.load(); }
+
+    static constexpr int getTempoDivisionCount() noexcept { return 8; }
+    static const TempoDivision& getTempoDivision (int index) noexcept;
+    static juce::String getTempoDivisionLabel (int index);
+
+    // --- loop markers ----------------------------------------------------------------
+    void toggleMarkerAtPlayhead() noexcept;
+    bool findAdjacentMarker (bool next, double position, double& out) const noexcept;
+    bool isMarkerBeat (int64_t beat) const noexcept;
+    bool isMarkerAtPlayhead() const noexcept;
+    int32_t copyLoopMarkers (int64_t (&out)[maxLoopMarkers]) const noexcept;
+    static bool findLoopJumpTarget (int64_t beat, const int64_t* list, int32_t count, int64_t& target) noexcept;
+
+    // --- tape ------------------------------------------------------------------------
+    void ensureTapeChunks();
+    float readTapeSample (int track, int channel, int32_t position) const noexcept;
+    float readTapeInterpolated (int track, int channel, double position) const noexcept;
+    int32_t findRecordedLength() const noexcept;
+    float readInputSample (int track, const float* const* inputs, int numInputs, int side, int sampleIndex) const noexcept;
+    static juce::Array<InputSourceOption> buildInputSourceList (const juce::StringArray& inputChannelNames);
+
+    // --- chains (audio thread unless noted) --------------------------------------------
+    void prepareAllSlots() noexcept;
+    void prepareModuleSlot (EffectChainState& chain, int slot, ModuleType type) noexcept;
+    void prepareTrackChain (TapeTrack& track); // message thread, no callback running
+    void prepareSendChain (SendBus& send);     // message thread, no callback running
+    float processModuleSample (EffectChainState& chain, int slot, int channel, float x, double rate) noexcept;
+    float processTrackChain (TapeTrack& track, int channel, float x) noexcept;
+    // One frame through a send chain: each slot takes left, then right.
+    void runSendChain (EffectChainState& chain, float& left, float& right, double rate) noexcept;
+    void startClick (bool accent) noexcept;
+    // The seven live chains: tracks 0..3, then sends 0..2.
+    std::array<EffectChainState*, numTracks + numSends> allChains() noexcept;
+
+    // --- state (public: the views read it directly) -----------------------------------
+    std::array<TapeTrack, numTracks> tracks;
+    std::array<SendBus, numSends> sends;
+
+    std::atomic<bool> playing { false };
+    std::atomic<bool> rewinding { false };
+    std::atomic<bool> reversing { false };
+    std::atomic<float> bpm { 120.0f };
+    std::atomic<int32_t> beatsPerBar { 4 };
+    std::atomic<bool> metronomeEnabled { false };
+    std::atomic<bool> countInEnabled { true };
+    std::atomic<bool> countInRequest { false };
+    std::atomic<bool> countInRunning { false };
+    std::atomic<bool> countInClickActive { false };
+    std::atomic<bool> downbeatClickRequest { false };
+    std::atomic<int32_t> clickCounter { 0 };
+    std::atomic<double> playhead { 0.0 };
+    std::atomic<double> shownPosition { 0.0 };
+    std::atomic<double> locateRequest { -1.0 };
+    std::atomic<int32_t> wantedChunkCount { 8 };
+    std::atomic<int32_t> soloTrack { -1 };
+    std::array<std::atomic<int64_t>, maxLoopMarkers> loopMarkerBeats {};
+    std::atomic<int32_t> loopMarkerCount { 0 };
+    std::atomic<int32_t> loopMarkerVersion { 0 };
+
+    double sampleRate = 44100.0; // written only while no callback runs
+    int32_t blockCapacity = 512; // written only while no callback runs
+    float lastTrackOutput[numTracks][2] {};
+    float masterBus[2] {};
+
+    std::atomic<int32_t> clickSamplesLeft { 0 };
+    int32_t clickLength = 1;
+    double clickPhase = 0.0;
+    double clickPhaseIncrement = 0.0;
+    float clickAmplitude = 0.0f;
+    std::atomic<double> countInSampleCounter { 0.0 };
+    std::atomic<int32_t> countInBeats { 0 };
+
+    // Count-in ownership: the message thread issues a ticket with every count-in and
+    // revokes it on cancel; the audio thread may end only the count-in whose ticket it
+    // took, and only by compare-and-exchange, so a cancelled count-in never ends in play.
+    std::atomic<uint32_t> countInTicket { 0 };
+    std::atomic<bool> countInHandoffBusy { false };
+
+    // Set by the audio thread around its take of a pending record mode, so that a disarm
+    // on the message thread always lands after it.
+    std::array<std::atomic<bool>, numTracks> armHandoffBusy {};
+
+    // Device input channel -> index in the packed channel list the device hands the
+    // callback (-1: not enabled). Written only while no callback runs.
+    static constexpr int maxDeviceInputs = 256;
+    std::array<int16_t, maxDeviceInputs> inputChannelMap {};
+    int32_t deviceInputCount = -1; // -1: the callback's channels are the device's channels
+
+private:
+    void processBlock (const float* const* inputs, int numInputs, float* left, float* right,
+                       bool monoOutput, int offset, int numSamples) noexcept;
+    bool takeCountInRequest (int32_t beats) noexcept;
+    bool finishCountIn() noexcept;
+    bool revokeCountIn() noexcept;
+    void applyPendingRecordMode (TapeTrack& track, int index) noexcept;
+    void waitForArmHandoff (int index) const noexcept;
+    double samplesPerBeat() const noexcept;
+
+    float faderGain (int track, float volumeDb) noexcept;
+
+    struct FaderCache
+    {
+        float db = 0.0f;
+        float gain = 1.0f;
+    };
+    std::array<FaderCache, numTracks> faderCache {}; // audio thread
+
+    uint32_t lastIssuedCountInTicket = 0; // message thread
+    uint32_t takenCountInTicket = 0;      // audio thread
+
+    static bool isTrack (int track) noexcept { return track >= 0 && track < numTracks; }
+    static bool isSend (int send) noexcept { return send >= 0 && send < numSends; }
+
+    JUCE_DECLARE_NON_COPYABLE (TapeEngine)
+    JUCE_DECLARE_NON_MOVEABLE (TapeEngine)
+};

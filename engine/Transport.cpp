@@ -1,0 +1,183 @@
+#include "engine/TapeEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+double TapeEngine::samplesPerBeat() const noexcept
+{
+    return sampleRate * 60.0 / std::max ((double) bpm.load(), 30.0);
+}
+
+bool TapeEngine::willCountIn() const noexcept
+{
+    if (! countInEnabled.load() || ! metronomeEnabled.load())
+        return false;
+
+    return std::any_of (tracks.begin(), tracks.end(), [] (const TapeTrack& t) {
+        const auto mode = t.recordMode.load();
+        return mode == toInt (RecordMode::overdub) || mode == toInt (RecordMode::replace);
+    });
+}
+
+bool TapeEngine::revokeCountIn() noexcept
+{
+    const auto revoked = countInTicket.exchange (0);
+
+    // The audio thread may be between winning its compare-and-exchange and storing the
+    // play state; whatever we store next must land after that.
+    while (countInHandoffBusy.load())
+        std::this_thread::yield();
+
+    return revoked != 0;
+}
+
+void TapeEngine::cancelCountIn() noexcept
+{
+    revokeCountIn();
+    countInRequest.store (false);
+    countInRunning.store (false);
+    countInClickActive.store (false);
+    downbeatClickRequest.store (false);
+    countInSampleCounter.store (0.0, std::memory_order_relaxed);
+    countInBeats.store (0, std::memory_order_relaxed);
+}
+
+void TapeEngine::startTransport() noexcept
+{
+    rewinding.store (false);
+    reversing.store (false);
+    cancelCountIn();
+
+    if (willCountIn())
+    {
+        // A ticket of 0 means none; skip it when the counter wraps.
+        if (++lastIssuedCountInTicket == 0)
+            ++lastIssuedCountInTicket;
+        playing.store (false);
+        countInTicket.store (lastIssuedCountInTicket);
+        countInRequest.store (true);
+        countInRunning.store (true);
+        countInClickActive.store (true);
+        return;
+    }
+
+    playing.store (true);
+}
+
+void TapeEngine::stopTransport() noexcept
+{
+    cancelCountIn();
+    playing.store (false);
+    rewinding.store (false);
+    reversing.store (false);
+    clickSamplesLeft.store (0, std::memory_order_relaxed);
+
+    for (int k = 0; k < numTracks; ++k)
+        applyPendingRecordMode (tracks[(size_t) k], k);
+
+    for (auto& t : tracks)
+        t.tapeMeter.store (0.0f);
+}
+
+void TapeEngine::startReverse() noexcept
+{
+    cancelCountIn();
+    rewinding.store (false);
+    playing.store (false);
+    reversing.store (true);
+}
+
+void TapeEngine::startRewind() noexcept
+{
+    cancelCountIn();
+    playing.store (false);
+    reversing.store (false);
+    rewinding.store (true);
+}
+
+void TapeEngine::locate (double position) noexcept
+{
+    // A count-in that the audio thread ended while we cancelled it must not leave play
+    // running: locating during a count-in ends idle.
+    const auto interruptedCountIn = countInTicket.load() != 0 || countInRunning.load();
+    cancelCountIn();
+    if (interruptedCountIn)
+        playing.store (false);
+
+    rewinding.store (false);
+    reversing.store (false);
+
+    if (! (position > 0.0)) // also catches NaN
+        position = 0.0;
+    position = std::min (position, (double) TapeTrack::maxLength);
+    shownPosition.store (position);
+    locateRequest.store (position);
+}
+
+void TapeEngine::waitForArmHandoff (int index) const noexcept
+{
+    while (armHandoffBusy[(size_t) index].load())
+        std::this_thread::yield();
+}
+
+void TapeEngine::applyPendingRecordMode (TapeTrack& track, int index) noexcept
+{
+    // Shared by the bar line (audio thread) and stop (message thread). The busy flag is
+    // raised before the exchange: a disarm that stored its pending 0 either makes the
+    // exchange find nothing, or sees the flag and waits for us before storing its mode.
+    auto pending = track.pendingRecordMode.load();
+    if (pending == 0)
+        return;
+
+    armHandoffBusy[(size_t) index].store (true);
+    if (track.pendingRecordMode.compare_exchange_strong (pending, 0) && pending != 0)
+        track.recordMode.store (pending);
+    armHandoffBusy[(size_t) index].store (false);
+}
+
+void TapeEngine::startClick (bool accent) noexcept
+{
+    const auto length = std::max (1, (int) std::lround (sampleRate * (accent ? 0.045 : 0.03)));
+    clickPhase = 0.0;
+    clickLength = length;
+    clickSamplesLeft.store (length, std::memory_order_relaxed);
+    clickPhaseIncrement = 2.0 * juce::MathConstants<double>::pi * (accent ? 1760.0 : 1320.0) / sampleRate;
+    clickAmplitude = accent ? 0.24f : 0.16f;
+    clickCounter.fetch_add (1);
+}
+
+bool TapeEngine::takeCountInRequest (int32_t beats) noexcept
+{
+    if (! countInRequest.exchange (false))
+        return false;
+
+    // A request whose ticket is already revoked was cancelled before we saw it.
+    takenCountInTicket = countInTicket.load();
+    if (takenCountInTicket == 0)
+        return false;
+
+    countInSampleCounter.store (0.0, std::memory_order_relaxed);
+    countInBeats.store (beats, std::memory_order_relaxed);
+    clickSamplesLeft.store (0, std::memory_order_relaxed);
+    return true;
+}
+
+bool TapeEngine::finishCountIn() noexcept
+{
+    countInHandoffBusy.store (true);
+    auto expected = takenCountInTicket;
+    const auto won = expected != 0 && countInTicket.compare_exchange_strong (expected, 0);
+    if (won)
+    {
+        countInSampleCounter.store (0.0, std::memory_order_relaxed);
+        countInBeats.store (0, std::memory_order_relaxed);
+        countInRunning.store (false);
+        countInClickActive.store (false);
+        downbeatClickRequest.store (true);
+        playing.store (true);
+    }
+    countInHandoffBusy.store (false);
+    takenCountInTicket = 0;
+    return won;
+}

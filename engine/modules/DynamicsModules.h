@@ -1,0 +1,82 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+// Dynamics modules: compressor, noise gate and limiter. Each state serves one slot and both
+// channels, one sample of one channel per call; the channels never influence each other.
+// process() is audio-thread code: no allocation, no locks. A channel below 0 counts as 0,
+// above 1 as 1. The parameters arrive already clamped by the chain's setters.
+
+//==============================================================================
+struct CompressorParams
+{
+    float thresholdDb = -18.0f;
+    float ratio = 4.0f;
+    float attackMs = 10.0f;
+    float releaseMs = 120.0f;
+    float makeupDb = 0.0f;
+};
+
+// Hard-knee compressor on the instantaneous sample level, with a one-pole smoothed gain.
+struct CompressorState
+{
+    std::array<float, 2> smoothedGain {}; // linear; 0 after a reset, so a fresh slot fades in
+
+    void reset() noexcept;
+    float process (int channel, float x, const CompressorParams& p, double sampleRate) noexcept;
+};
+
+//==============================================================================
+struct NoiseGateParams
+{
+    float thresholdDb = -18.0f;
+    float ratio = 4.0f;
+    float attackMs = 10.0f;
+    float releaseMs = 120.0f;
+};
+
+// Two framework gates (one per channel, each prepared for one channel and blocks of one sample).
+// prepare() allocates inside the framework, so it belongs to the message thread, and for a new
+// rate it rewrites the gates, so only while no audio thread is running this state; for the rate
+// it already has it does nothing. process() passes audio unchanged until the state is prepared
+// for the run's rate, and pushes parameters only when one moved by 0.0001 or more.
+struct NoiseGateState
+{
+    static constexpr float unsetParameter = -1.0e9f; // no parameter can take it: forces the next push
+    std::array<juce::dsp::NoiseGate<float>, 2> gates;
+    double preparedRate = 0.0; // 0 = unprepared
+    float rememberedThreshold = unsetParameter, rememberedRatio = unsetParameter;
+    float rememberedAttack = unsetParameter, rememberedRelease = unsetParameter;
+
+    bool isPreparedFor (double rate) const noexcept;
+    void prepare (double rate);   // message thread only
+    void reset() noexcept;        // audio-safe: clears the gates, keeps the prepared rate
+    float process (int channel, float x, const NoiseGateParams& p, double sampleRate) noexcept;
+
+    void invalidateParameters() noexcept;
+};
+
+//==============================================================================
+struct LimiterParams
+{
+    float thresholdDb = 0.0f;
+    float releaseMs = 120.0f;
+};
+
+// Two framework limiters, driven one sample at a time; same preparation contract as the gate.
+struct LimiterState
+{
+    static constexpr float unsetParameter = -1.0e9f;
+    std::array<juce::dsp::Limiter<float>, 2> limiters;
+    double preparedRate = 0.0; // 0 = unprepared
+    float rememberedThreshold = unsetParameter, rememberedRelease = unsetParameter;
+
+    bool isPreparedFor (double rate) const noexcept;
+    void prepare (double rate);   // message thread only
+    void reset() noexcept;        // audio-safe: clears the limiters, keeps the prepared rate
+    float process (int channel, float x, const LimiterParams& p, double sampleRate) noexcept;
+
+    void invalidateParameters() noexcept;
+};

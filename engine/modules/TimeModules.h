@@ -1,0 +1,159 @@
+#pragma once
+
+#include "engine/EngineTypes.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+// Note values the Delay, Chorus and Phaser can follow. 1/3 and 1/6 are the nearest doubles.
+inline constexpr std::array<TempoDivision, 8> tempoDivisions { {
+    { "1/1", 4.0 },
+    { "1/2", 2.0 },
+    { "1/4", 1.0 },
+    { "1/8", 0.5 },
+    { "1/8.", 0.75 },
+    { "1/8T", 1.0 / 3.0 },
+    { "1/16", 0.25 },
+    { "1/16T", 1.0 / 6.0 },
+} };
+
+// Row of tempoDivisions for any stored index (below 0 reads as 0, above 7 as 7).
+const TempoDivision& tempoDivisionAt (int index) noexcept;
+
+// Effective delay time in ms: synced, 60000 / bpm x beats of the division, else the free time;
+// a tempo below 30 counts as 30. Clamped to 20..2000 ms.
+float effectiveDelayTimeMs (bool sync, int division, float freeTimeMs, double bpm) noexcept;
+
+// Effective modulation rate in Hz of the Chorus and the Phaser: synced, one cycle per note
+// value, else the free rate; a tempo below 30 counts as 30. Clamped to 0.05..10 Hz.
+float effectiveModulationRateHz (bool sync, int division, float freeRateHz, double bpm) noexcept;
+
+//==============================================================================
+// Every process() below is one sample of one channel (below 0 counts as 0, above 1 as 1),
+// on the audio thread: no allocation, no lock. sampleRate is the rate of the run (the live
+// device's or the export's). The tempo-synced modules take the raw sync, division and free
+// value in their parameters plus the tempo as an argument, and work out the effective time
+// or rate themselves with the functions above.
+
+struct DelayParams
+{
+    bool sync = true;
+    int division = 2;
+    float timeMs = 380.0f; // free time
+    float feedback = 0.35f;
+    float mix = 0.25f;
+};
+
+// Two channels of up to two seconds; the write position is shared and advances after channel 1,
+// so a frame's left sample must be processed before its right one.
+struct DelayState
+{
+    DelayState() = default;
+
+    // Message thread: sizes the buffer for two seconds at rate. A buffer that already has that
+    // size is left completely alone, since the audio thread may be using it.
+    void prepare (double rate);
+
+    // Audio-safe: write position 0 and the buffer cleared, its size kept.
+    void reset() noexcept;
+
+    // Passes x unchanged while the buffer has no samples.
+    float process (int channel, float x, const DelayParams& p, double sampleRate, float bpm) noexcept;
+
+    // Delay in whole samples for a time at a rate, limited to what the buffer holds.
+    int delayInSamples (float timeMs, double sampleRate) const noexcept;
+
+    juce::AudioBuffer<float> buffer;
+    int writePosition = 0;
+    int length = 1;
+    double preparedRate = 0.0;
+
+    JUCE_DECLARE_NON_COPYABLE (DelayState)
+};
+
+//==============================================================================
+// The framework states below hold one processor per channel, each prepared for one channel
+// and blocks of one sample. Their prepare() may allocate, so it runs on the message thread
+// only; process() passes audio unchanged until the state is prepared for the run's rate.
+
+struct ReverbParams
+{
+    float size = 0.45f;
+    float damping = 0.35f;
+    float mix = 0.25f;
+};
+
+struct ReverbState
+{
+    // The framework reverb sizes its delay lines from the integer rate; below this rate its
+    // shortest line would have no samples (and processing would divide by zero).
+    static constexpr double lowestRate = 196.0;
+
+    bool isPreparedFor (double rate) const noexcept;
+    void prepare (double rate); // message thread only
+    void reset() noexcept;
+    float process (int channel, float x, const ReverbParams& p, double sampleRate) noexcept;
+
+    std::array<juce::Reverb, 2> reverbs;
+    double preparedRate = 0.0;
+    float lastSize = -1.0f; // no parameter takes -1, so the first sample pushes
+    float lastDamping = -1.0f;
+};
+
+struct ChorusParams
+{
+    bool sync = false;
+    int division = 2;
+    float rateHz = 0.5f; // free rate
+    float depth = 0.8f;
+    float centre = 700.0f; // 200..2000, mapped to a centre delay of 4..28 ms
+    float feedback = 0.3f;
+    float mix = 0.5f;
+};
+
+struct ChorusState
+{
+    bool isPreparedFor (double rate) const noexcept;
+    void prepare (double rate); // message thread only
+    void reset() noexcept;
+    float process (int channel, float x, const ChorusParams& p, double sampleRate, float bpm) noexcept;
+
+    static float centreDelayMs (float centre) noexcept;
+
+    std::array<juce::dsp::Chorus<float>, 2> choruses;
+    double preparedRate = 0.0;
+    float lastRate = -1.0f;
+    float lastDepth = -1.0f;
+    float lastCentreDelay = -1.0f;
+    float lastFeedback = -1.0f;
+    float lastMix = -1.0f;
+};
+
+struct PhaserParams
+{
+    bool sync = false;
+    int division = 2;
+    float rateHz = 0.5f; // free rate
+    float depth = 0.8f;
+    float centre = 700.0f; // centre frequency in Hz
+    float feedback = 0.3f;
+    float mix = 0.5f;
+};
+
+struct PhaserState
+{
+    bool isPreparedFor (double rate) const noexcept;
+    void prepare (double rate); // message thread only
+    void reset() noexcept;
+    float process (int channel, float x, const PhaserParams& p, double sampleRate, float bpm) noexcept;
+
+    std::array<juce::dsp::Phaser<float>, 2> phasers;
+    double preparedRate = 0.0;
+    float lastRate = -1.0f;
+    float lastDepth = -1.0f;
+    float lastCentre = -1.0f;
+    float lastFeedback = -1.0f;
+    float lastMix = -1.0f;
+};

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Starts or stops a service the tests share: an Xvfb display or a JACK server on the
+# dummy backend. What a test needs to reach it is written into the harness folder.
+set -u
+action=$1 service=$2 dir=$3
+mkdir -p "$dir"
+
+stop_pid() {
+  local file=$1
+  [ -f "$file" ] || return 0
+  local pid; pid=$(cat "$file")
+  kill "$pid" 2>/dev/null
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$pid" 2>/dev/null
+  rm -f "$file"
+}
+
+case "$action:$service" in
+  start:display)
+    stop_pid "$dir/display.pid"
+    for n in $(seq 90 190); do
+      [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+      Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp >"$dir/display.log" 2>&1 &
+      echo $! >"$dir/display.pid"
+      for _ in $(seq 100); do
+        [ -e "/tmp/.X11-unix/X$n" ] && { echo ":$n" >"$dir/display"; exit 0; }
+        kill -0 "$(cat "$dir/display.pid")" 2>/dev/null || break
+        sleep 0.1
+      done
+      stop_pid "$dir/display.pid"
+    done
+    echo "harness: could not start Xvfb" >&2; cat "$dir/display.log" >&2; exit 1 ;;
+  stop:display)
+    stop_pid "$dir/display.pid"; rm -f "$dir/display" ;;
+  start:jack)
+    stop_pid "$dir/jack.pid"
+    name="velloran-test-$$-$RANDOM"
+    jackd --no-realtime -n "$name" -d dummy -r 48000 -p 256 -C 16 -P 2 >"$dir/jack.log" 2>&1 &
+    echo $! >"$dir/jack.pid"
+    if JACK_DEFAULT_SERVER="$name" timeout 20 jack_wait -w -t 15 >/dev/null 2>&1; then
+      echo "$name" >"$dir/jack-server"; exit 0
+    fi
+    echo "harness: could not start jackd" >&2; cat "$dir/jack.log" >&2
+    stop_pid "$dir/jack.pid"; exit 1 ;;
+  stop:jack)
+    stop_pid "$dir/jack.pid"; rm -f "$dir/jack-server" ;;
+  *)
+    echo "usage: harness.sh start|stop display|jack DIR" >&2; exit 2 ;;
+esac

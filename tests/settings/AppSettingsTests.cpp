@@ -1,0 +1,516 @@
+// The store is a process-wide singleton whose life only goes forward (unconfigured,
+// configured, flushed) and every test works on a settings file of its own, so each
+// test needs a process and a temporary HOME of its own, as ctest gives it.
+#include <gtest/gtest.h>
+
+#include "engine/AppSettings.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <initializer_list>
+#include <optional>
+#include <utility>
+
+namespace
+{
+constexpr uint32_t defaultColours[] { 0xffff5c5cu, 0xffffb84du, 0xff5ee9c4u, 0xff5e92ffu };
+
+juce::File homeFolder()
+{
+    const char* home = std::getenv ("HOME");
+    return juce::File (home != nullptr ? juce::String (home) : juce::String());
+}
+
+juce::File expectedSettingsFile()
+{
+    return homeFolder().getChildFile (".config").getChildFile ("Velloran Tape").getChildFile ("Velloran Tape.settings");
+}
+
+// Writes a settings file the way a user editing it by hand would.
+void writeSettingsFile (std::initializer_list<std::pair<const char*, const char*>> values)
+{
+    juce::XmlElement root ("PROPERTIES");
+    for (const auto& [key, value] : values)
+    {
+        auto* entry = root.createNewChildElement ("VALUE");
+        entry->setAttribute ("name", key);
+        entry->setAttribute ("val", value);
+    }
+
+    const auto file = expectedSettingsFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (root.writeTo (file));
+}
+
+// What the file on disk holds for a key, independent of the store's memory.
+std::optional<juce::String> valueOnDisk (const juce::String& key)
+{
+    const auto root = juce::parseXML (expectedSettingsFile());
+    if (root == nullptr)
+        return std::nullopt;
+
+    for (auto* entry : root->getChildWithTagNameIterator ("VALUE"))
+    {
+        if (entry->getStringAttribute ("name") != key)
+            continue;
+
+        if (auto* child = entry->getFirstChildElement())
+            return child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+
+        return entry->getStringAttribute ("val");
+    }
+
+    return std::nullopt;
+}
+
+void expectExport (const ExportSettings& actual, const ExportSettings& expected)
+{
+    EXPECT_EQ (actual.formatId, expected.formatId);
+    EXPECT_EQ (actual.sampleRate, expected.sampleRate);
+    EXPECT_EQ (actual.bitDepth, expected.bitDepth);
+    EXPECT_EQ (actual.tailSeconds, expected.tailSeconds);
+}
+
+struct ChangeCounter final : juce::ChangeListener
+{
+    ChangeCounter() { AppSettings::getInstance().addChangeListener (this); }
+    ~ChangeCounter() override { AppSettings::getInstance().removeChangeListener (this); }
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+
+    // Delivers a change message that has been sent and is still waiting in the queue.
+    int deliver()
+    {
+        AppSettings::getInstance().dispatchPendingMessages();
+        return count;
+    }
+
+    int count = 0;
+};
+
+class SettingsStore : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static int testsInThisProcess = 0;
+        if (++testsInThisProcess > 1)
+            GTEST_SKIP() << "needs a process of its own (run it through ctest or with --gtest_filter)";
+
+        // Never let the store near the real user's settings.
+        const auto* account = ::getpwuid (::getuid());
+        ASSERT_NE (account, nullptr);
+        ASSERT_NE (homeFolder(), juce::File (account->pw_dir));
+        ASSERT_TRUE (homeFolder().isDirectory());
+    }
+
+    static AppSettings& store() { return AppSettings::getInstance(); }
+
+    static AppSettings& configuredStore()
+    {
+        store().configureStorage();
+        return store();
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+};
+
+// ---------------------------------------------------------------------------------------
+// Defaults and location
+
+TEST_F (SettingsStore, FreshUserGetsDefaultsWithoutCreatingAFile)
+{
+    auto& settings = configuredStore();
+
+    EXPECT_EQ (settings.getDefaultBpm(), 120);
+    EXPECT_EQ (settings.getDefaultBeatsPerBar(), 4);
+    EXPECT_FALSE (settings.getDefaultMetronomeEnabled());
+    EXPECT_TRUE (settings.getDefaultCountInEnabled());
+    expectExport (settings.getExportSettings(), { 1, 44100.0, 24, 2.0 });
+    for (int track = 0; track < 4; ++track)
+    {
+        EXPECT_EQ (settings.getTrackColourArgb (track), defaultColours[track]) << "track " << track;
+        EXPECT_EQ (AppSettings::getDefaultTrackColourArgb (track), defaultColours[track]) << "track " << track;
+    }
+    EXPECT_EQ (settings.loadAudioDeviceState(), nullptr);
+
+    EXPECT_FALSE (expectedSettingsFile().exists());
+}
+
+TEST_F (SettingsStore, SettingsLiveInTheUsersConfigFolder)
+{
+    EXPECT_EQ (AppSettings::getSettingsFile(), expectedSettingsFile());
+
+    auto& settings = configuredStore();
+    settings.setDefaultBpm (99);
+
+    ASSERT_NE (settings.getPropertiesFile(), nullptr);
+    EXPECT_EQ (settings.getPropertiesFile()->getFile(), expectedSettingsFile());
+    EXPECT_TRUE (expectedSettingsFile().existsAsFile());
+    EXPECT_FALSE (homeFolder().getChildFile ("Velloran Tape").exists());
+    EXPECT_EQ (valueOnDisk ("defaultBpm"), juce::String ("99"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Normalisation on write, saved at once
+
+TEST_F (SettingsStore, StartupDefaultsAreClampedOnWriteAndSavedAtOnce)
+{
+    auto& settings = configuredStore();
+
+    struct Case { int written, stored; };
+    for (const auto c : { Case { 10, 30 }, Case { 1000, 300 }, Case { 30, 30 }, Case { 300, 300 }, Case { 140, 140 } })
+    {
+        settings.setDefaultBpm (c.written);
+        EXPECT_EQ (settings.getDefaultBpm(), c.stored) << "bpm " << c.written;
+        EXPECT_EQ (valueOnDisk ("defaultBpm"), juce::String (c.stored)) << "bpm " << c.written;
+    }
+
+    for (const auto c : { Case { 0, 1 }, Case { -5, 1 }, Case { 20, 16 }, Case { 1, 1 }, Case { 16, 16 }, Case { 7, 7 } })
+    {
+        settings.setDefaultBeatsPerBar (c.written);
+        EXPECT_EQ (settings.getDefaultBeatsPerBar(), c.stored) << "beats " << c.written;
+        EXPECT_EQ (valueOnDisk ("defaultBeatsPerBar"), juce::String (c.stored)) << "beats " << c.written;
+    }
+
+    settings.setDefaultMetronomeEnabled (true);
+    settings.setDefaultCountInEnabled (false);
+    EXPECT_TRUE (settings.getDefaultMetronomeEnabled());
+    EXPECT_FALSE (settings.getDefaultCountInEnabled());
+    settings.setDefaultMetronomeEnabled (false);
+    settings.setDefaultCountInEnabled (true);
+    EXPECT_FALSE (settings.getDefaultMetronomeEnabled());
+    EXPECT_TRUE (settings.getDefaultCountInEnabled());
+}
+
+TEST_F (SettingsStore, ExportSettingsAreNormalisedOnWrite)
+{
+    auto& settings = configuredStore();
+
+    struct Case { ExportSettings written, stored; };
+    const Case cases[] {
+        { { 7, 47999.5, 32, 3.0 }, { 1, 48000.0, 24, 2.0 } },
+        { { 2, 47999.0, 16, 8.0 }, { 2, 44100.0, 16, 8.0 } }, // exactly 1 Hz off is not 48 kHz
+        { { 2, 48000.9, 24, 1.0 }, { 2, 48000.0, 24, 1.0 } },
+        { { 1, 44100.0, 16, 4.0 }, { 1, 44100.0, 16, 4.0 } },
+        { { 0, 96000.0, 0, 4.5 }, { 1, 44100.0, 24, 2.0 } },
+        { { -2, 0.0, 8, 0.0 }, { 1, 44100.0, 24, 2.0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "written " << c.written.formatId << ", " << c.written.sampleRate << ", "
+                                         << c.written.bitDepth << ", " << c.written.tailSeconds);
+        expectExport (AppSettings::normalised (c.written), c.stored);
+
+        settings.setExportSettings (c.written);
+        expectExport (settings.getExportSettings(), c.stored);
+        EXPECT_EQ (valueOnDisk ("exportFormatId"), juce::String (c.stored.formatId));
+        EXPECT_EQ (valueOnDisk ("exportSampleRate").value_or ("").getDoubleValue(), c.stored.sampleRate);
+        EXPECT_EQ (valueOnDisk ("exportBitDepth"), juce::String (c.stored.bitDepth));
+        EXPECT_EQ (valueOnDisk ("exportTailSeconds").value_or ("").getDoubleValue(), c.stored.tailSeconds);
+    }
+}
+
+TEST_F (SettingsStore, GenericWritesAreNormalisedByKey)
+{
+    auto& settings = configuredStore();
+
+    settings.setValue ("defaultBpm", 1000);
+    settings.setValue ("defaultBeatsPerBar", 0);
+    settings.setValue ("exportFormatId", 5);
+    settings.setValue ("exportSampleRate", 47999.5);
+    settings.setValue ("exportBitDepth", 16);
+    settings.setValue ("exportTailSeconds", 3.0);
+
+    EXPECT_EQ (settings.getDefaultBpm(), 300);
+    EXPECT_EQ (settings.getDefaultBeatsPerBar(), 1);
+    expectExport (settings.getExportSettings(), { 1, 48000.0, 16, 2.0 });
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading what is in the file
+
+TEST_F (SettingsStore, HandEditedValuesAreReadLiterally)
+{
+    const auto oddColour = static_cast<int32_t> (0x80112233u);
+    const auto oddColourText = juce::String (oddColour);
+    writeSettingsFile ({ { "defaultBpm", "500" },
+                         { "DefaultBeatsPerBar", "9" }, // keys are case-sensitive
+                         { "defaultMetronomeEnabled", "1" },
+                         { "defaultCountInEnabled", "0" },
+                         { "exportFormatId", "7" },
+                         { "exportSampleRate", "12345.5" },
+                         { "exportBitDepth", "32" },
+                         { "exportTailSeconds", "3" },
+                         { "trackColour2", oddColourText.toRawUTF8() } });
+
+    auto& settings = configuredStore();
+
+    EXPECT_EQ (settings.getDefaultBpm(), 500);
+    EXPECT_EQ (settings.getDefaultBeatsPerBar(), 4);
+    EXPECT_TRUE (settings.getDefaultMetronomeEnabled());
+    EXPECT_FALSE (settings.getDefaultCountInEnabled());
+    expectExport (settings.getExportSettings(), { 7, 12345.5, 32, 3.0 });
+    EXPECT_EQ (settings.getTrackColourArgb (2), 0x80112233u);
+    EXPECT_EQ (settings.getTrackColourArgb (1), defaultColours[1]);
+}
+
+TEST_F (SettingsStore, UnreadableFileGivesDefaultsAndTheFirstWriteReplacesIt)
+{
+    ASSERT_TRUE (expectedSettingsFile().getParentDirectory().createDirectory());
+    ASSERT_TRUE (expectedSettingsFile().replaceWithText ("this is not a settings file"));
+
+    auto& settings = configuredStore();
+    EXPECT_EQ (settings.getDefaultBpm(), 120);
+    expectExport (settings.getExportSettings(), { 1, 44100.0, 24, 2.0 });
+
+    settings.setDefaultBpm (100);
+    EXPECT_EQ (valueOnDisk ("defaultBpm"), juce::String ("100"));
+}
+
+TEST_F (SettingsStore, FileIsReadAtTheFirstAccessAfterConfiguring)
+{
+    store().configureStorage();
+    writeSettingsFile ({ { "defaultBpm", "95" } });
+
+    EXPECT_EQ (store().getDefaultBpm(), 95);
+}
+
+// ---------------------------------------------------------------------------------------
+// Track colours
+
+TEST_F (SettingsStore, TrackColoursAreStoredAsSignedArgbAndTheIndexIsClamped)
+{
+    auto& settings = configuredStore();
+    constexpr uint32_t written[] { 0xff102030u, 0x00000000u, 0x7fffffffu, 0xffffffffu };
+    for (int track = 0; track < 4; ++track)
+        settings.setTrackColourArgb (track, written[track]);
+
+    for (int track = 0; track < 4; ++track)
+    {
+        const auto key = "trackColour" + juce::String (track);
+        EXPECT_EQ (AppSettings::getTrackColourKey (track), key);
+        EXPECT_EQ (valueOnDisk (key), juce::String (static_cast<int32_t> (written[track]))) << key;
+    }
+
+    struct Case { int asked, used; };
+    for (const auto c : { Case { -3, 0 }, Case { -1, 0 }, Case { 0, 0 }, Case { 1, 1 }, Case { 2, 2 },
+                          Case { 3, 3 }, Case { 4, 3 }, Case { 9, 3 } })
+    {
+        EXPECT_EQ (settings.getTrackColourArgb (c.asked), written[c.used]) << "track " << c.asked;
+        EXPECT_EQ (AppSettings::getDefaultTrackColourArgb (c.asked), defaultColours[c.used]) << "track " << c.asked;
+    }
+}
+
+TEST_F (SettingsStore, TrackColourWithABadIndexIsNotStored)
+{
+    auto& settings = configuredStore();
+    settings.setTrackColourArgb (0, 0xff000001u);
+
+    settings.setTrackColourArgb (4, 0xff000002u);
+    settings.setTrackColourArgb (-1, 0xff000003u);
+
+    EXPECT_FALSE (valueOnDisk ("trackColour4").has_value());
+    EXPECT_FALSE (valueOnDisk ("trackColour-1").has_value());
+    EXPECT_EQ (settings.getTrackColourArgb (0), 0xff000001u);
+    EXPECT_EQ (settings.getTrackColourArgb (3), defaultColours[3]);
+}
+
+// ---------------------------------------------------------------------------------------
+// Audio device state
+
+TEST_F (SettingsStore, DeviceStateRoundTripsThroughMemoryAndDisk)
+{
+    juce::XmlElement state ("DEVICESETUP");
+    state.setAttribute ("deviceType", "ALSA");
+    state.setAttribute ("audioOutputDeviceName", "Built-in Audio Analog Stereo");
+    state.setAttribute ("audioInputDeviceName", "Built-in Audio Analog Stereo");
+    state.setAttribute ("audioDeviceRate", 48000.0);
+    state.setAttribute ("audioDeviceBufferSize", 256);
+    state.createNewChildElement ("MIDIINPUT")->setAttribute ("name", "keys & pads");
+
+    auto& settings = configuredStore();
+    settings.saveAudioDeviceState (&state);
+
+    const auto stored = settings.getPropertiesFile()->getValue ("audioDeviceState");
+    EXPECT_TRUE (stored.startsWith ("<?xml"));
+    EXPECT_TRUE (stored.contains ("\r\n"));
+
+    const auto loaded = settings.loadAudioDeviceState();
+    ASSERT_NE (loaded, nullptr);
+    EXPECT_TRUE (loaded->isEquivalentTo (&state, false));
+
+    // What the next run of the program would read back.
+    const auto onDisk = valueOnDisk ("audioDeviceState");
+    ASSERT_TRUE (onDisk.has_value());
+    const auto reparsed = juce::parseXML (*onDisk);
+    ASSERT_NE (reparsed, nullptr);
+    EXPECT_TRUE (reparsed->isEquivalentTo (&state, false));
+}
+
+TEST_F (SettingsStore, NullDeviceStateIsStoredAsEmptyTextAndLoadsAsNull)
+{
+    auto& settings = configuredStore();
+    juce::XmlElement state ("DEVICESETUP");
+    state.setAttribute ("deviceType", "JACK");
+    settings.saveAudioDeviceState (&state);
+    ASSERT_NE (settings.loadAudioDeviceState(), nullptr);
+
+    settings.saveAudioDeviceState (nullptr);
+
+    EXPECT_TRUE (settings.getPropertiesFile()->containsKey ("audioDeviceState"));
+    EXPECT_EQ (settings.getPropertiesFile()->getValue ("audioDeviceState"), juce::String());
+    EXPECT_EQ (valueOnDisk ("audioDeviceState"), juce::String());
+    EXPECT_EQ (settings.loadAudioDeviceState(), nullptr);
+}
+
+TEST_F (SettingsStore, UnparsableDeviceStateLoadsAsNull)
+{
+    auto& settings = configuredStore();
+
+    for (const auto* text : { "not xml at all", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<<>>", "</DEVICESETUP>" })
+    {
+        settings.setValue ("audioDeviceState", juce::String (text));
+        EXPECT_EQ (settings.loadAudioDeviceState(), nullptr) << text;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Change messages
+
+TEST_F (SettingsStore, RewritingAValueLeavesTheFileAloneButStillNotifies)
+{
+    auto& settings = configuredStore();
+    ChangeCounter changes;
+
+    settings.setDefaultBpm (140);
+    EXPECT_EQ (changes.count, 0);
+    EXPECT_EQ (changes.deliver(), 1);
+    ASSERT_TRUE (expectedSettingsFile().deleteFile());
+
+    settings.setDefaultBpm (140);
+    EXPECT_EQ (changes.deliver(), 2);
+    EXPECT_FALSE (expectedSettingsFile().exists());
+
+    settings.setExportSettings ({ 1, 44100.0, 24, 2.0 });
+    EXPECT_EQ (changes.deliver(), 3);
+    ASSERT_TRUE (expectedSettingsFile().deleteFile());
+    settings.setExportSettings ({ 1, 44100.0, 24, 2.0 });
+    EXPECT_EQ (changes.deliver(), 4);
+    EXPECT_FALSE (expectedSettingsFile().exists());
+
+    settings.setDefaultBpm (150);
+    EXPECT_EQ (changes.deliver(), 5);
+    EXPECT_EQ (valueOnDisk ("defaultBpm"), juce::String ("150"));
+}
+
+TEST_F (SettingsStore, ChangeMessagesArriveThroughTheMessageQueue)
+{
+    auto& settings = configuredStore();
+    ChangeCounter changes;
+
+    settings.setDefaultBpm (130);
+    EXPECT_EQ (changes.count, 0);
+
+    // Queued behind the change message; stopping the loop is final, so this runs once per process.
+    juce::MessageManager::callAsync ([] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
+    juce::MessageManager::getInstance()->runDispatchLoop();
+
+    EXPECT_EQ (changes.count, 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Lifecycle: unconfigured -> configured -> flushed -> destroyed at exit
+
+TEST_F (SettingsStore, UnconfiguredStoreGivesDefaultsAndIgnoresWrites)
+{
+    writeSettingsFile ({ { "defaultBpm", "90" } });
+    const auto fileBefore = expectedSettingsFile().loadFileAsString();
+
+    auto& settings = store();
+    ChangeCounter changes;
+    EXPECT_FALSE (settings.isStorageConfigured());
+    EXPECT_EQ (settings.getPropertiesFile(), nullptr);
+    EXPECT_EQ (settings.getDefaultBpm(), 120);
+
+    juce::XmlElement state ("DEVICESETUP");
+    settings.setDefaultBpm (200);
+    settings.setDefaultBeatsPerBar (7);
+    settings.setDefaultMetronomeEnabled (true);
+    settings.setExportSettings ({ 2, 48000.0, 16, 8.0 });
+    settings.setTrackColourArgb (0, 0xff000000u);
+    settings.saveAudioDeviceState (&state);
+    settings.setValue ("defaultCountInEnabled", false);
+
+    EXPECT_EQ (settings.getDefaultBpm(), 120);
+    EXPECT_EQ (settings.getDefaultBeatsPerBar(), 4);
+    EXPECT_FALSE (settings.getDefaultMetronomeEnabled());
+    EXPECT_TRUE (settings.getDefaultCountInEnabled());
+    expectExport (settings.getExportSettings(), { 1, 44100.0, 24, 2.0 });
+    EXPECT_EQ (settings.getTrackColourArgb (0), defaultColours[0]);
+    EXPECT_EQ (settings.loadAudioDeviceState(), nullptr);
+    EXPECT_EQ (changes.deliver(), 0);
+    EXPECT_EQ (expectedSettingsFile().loadFileAsString(), fileBefore);
+
+    // Configuring reads the file as it was: nothing from before was kept in memory.
+    settings.configureStorage();
+    EXPECT_TRUE (settings.isStorageConfigured());
+    EXPECT_EQ (settings.getDefaultBpm(), 90);
+    EXPECT_EQ (settings.getDefaultBeatsPerBar(), 4);
+    EXPECT_EQ (settings.loadAudioDeviceState(), nullptr);
+}
+
+TEST_F (SettingsStore, FlushedStoreGivesDefaultsAndIgnoresWrites)
+{
+    auto& settings = configuredStore();
+    ChangeCounter changes;
+    juce::XmlElement state ("DEVICESETUP");
+    settings.setDefaultBpm (90);
+    settings.setExportSettings ({ 2, 48000.0, 16, 8.0 });
+    settings.saveAudioDeviceState (&state);
+    const auto changesBeforeFlush = changes.deliver();
+    ASSERT_GT (changesBeforeFlush, 0);
+    // A change that has not been saved yet, as the properties file's own delayed save leaves it.
+    settings.getPropertiesFile()->setValue ("defaultBeatsPerBar", 6);
+
+    settings.flush();
+    EXPECT_EQ (valueOnDisk ("defaultBeatsPerBar"), juce::String ("6"));
+
+    EXPECT_FALSE (settings.isStorageConfigured());
+    EXPECT_EQ (settings.getPropertiesFile(), nullptr);
+    EXPECT_EQ (settings.getDefaultBpm(), 120);
+    expectExport (settings.getExportSettings(), { 1, 44100.0, 24, 2.0 });
+    EXPECT_EQ (settings.loadAudioDeviceState(), nullptr);
+
+    settings.setDefaultBpm (200);
+    settings.setExportSettings ({ 1, 44100.0, 24, 4.0 });
+    EXPECT_EQ (settings.getDefaultBpm(), 120);
+    EXPECT_EQ (changes.deliver(), changesBeforeFlush);
+    EXPECT_EQ (valueOnDisk ("defaultBpm"), juce::String ("90"));
+    EXPECT_EQ (valueOnDisk ("exportTailSeconds").value_or ("").getDoubleValue(), 8.0);
+}
+TEST_F (SettingsStore, ChangesLeftUnsavedAreSavedWhenTheStoreIsDestroyedAtExit)
+{
+    GTEST_FLAG_SET (death_test_style, "fast"); // the child must share this test's HOME
+
+    EXPECT_EXIT (
+        {
+            // Registered before the store exists, so it runs once the store has been destroyed and
+            // ends the child before the test runner's own teardown removes the shared HOME.
+            std::atexit ([] { std::_Exit (0); });
+
+            auto& settings = configuredStore();
+            settings.setDefaultBpm (76);
+            // Left for the properties file's own delayed save, as after a save that failed.
+            settings.getPropertiesFile()->setValue ("defaultBeatsPerBar", 5);
+            std::exit (0);
+        },
+        ::testing::ExitedWithCode (0), "");
+
+    EXPECT_EQ (valueOnDisk ("defaultBpm"), juce::String ("76"));
+    EXPECT_EQ (valueOnDisk ("defaultBeatsPerBar"), juce::String ("5"));
+}
+} // namespace
