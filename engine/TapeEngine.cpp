@@ -191,17 +191,9 @@ void TapeEngine::setBeatsPerBar (int count) noexcept
     beatsPerBar.store (std::clamp (count, 1, 16));
 }
 
-namespace
-{
-constexpr TempoDivision tempoDivisionTable[] = {
-    { "1/1", 4.0 }, { "1/2", 2.0 }, { "1/4", 1.0 }, { "1/8", 0.5 },
-    { "1/8.", 0.75 }, { "1/8T", 1.0 / 3.0 }, { "1/16", 0.25 }, { "1/16T", 1.0 / 6.0 },
-};
-} // namespace
-
 const TempoDivision& TapeEngine::getTempoDivision (int index) noexcept
 {
-    return tempoDivisionTable[std::clamp (index, 0, getTempoDivisionCount() - 1)];
+    return tempoDivisionAt (index);
 }
 
 juce::String TapeEngine::getTempoDivisionLabel (int index)

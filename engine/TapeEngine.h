@@ -154,6 +154,62 @@ public:
     float readInputSample (int track, const float* const* inputs, int numInputs, int side, int sampleIndex) const noexcept;
     static juce::Array<InputSourceOption> buildInputSourceList (const juce::StringArray& inputChannelNames);
 
+    // --- effect chains: editing and parameters (message thread) -----------------------
+    EffectChainState* getTrackChain (int track) noexcept { return isTrack (track) ? &tracks[(size_t) track].chain : nullptr; }
+    EffectChainState* getSendChain (int send) noexcept { return isSend (send) ? &sends[(size_t) send].chain : nullptr; }
+    const EffectChainState* getTrackChain (int track) const noexcept { return isTrack (track) ? &tracks[(size_t) track].chain : nullptr; }
+    const EffectChainState* getSendChain (int send) const noexcept { return isSend (send) ? &sends[(size_t) send].chain : nullptr; }
+
+    int addTrackModule (int track, ModuleType type);
+    int addSendModule (int send, ModuleType type);
+    void removeTrackModule (int track, int slot) noexcept;
+    void removeSendModule (int send, int slot) noexcept;
+    void moveTrackModule (int track, int from, int to) noexcept;
+    void moveSendModule (int send, int from, int to) noexcept;
+    int countTrackModules (int track) const noexcept;
+    int countSendModules (int send) const noexcept;
+
+    ModuleType getTrackModuleType (int track, int slot) const noexcept;
+    ModuleType getSendModuleType (int send, int slot) const noexcept;
+    bool getTrackModuleBypass (int track, int slot) const noexcept;
+    void setTrackModuleBypass (int track, int slot, bool on) noexcept;
+    bool getSendModuleBypass (int send, int slot) const noexcept;
+    void setSendModuleBypass (int send, int slot, bool on) noexcept;
+    float getTrackSlotInputMeter (int track, int slot) const noexcept;
+    float getTrackSlotOutputMeter (int track, int slot) const noexcept;
+    float getSendSlotInputMeter (int send, int slot) const noexcept;
+    float getSendSlotOutputMeter (int send, int slot) const noexcept;
+
+#define VELLORAN_DECLARE_SLOT_ACCESSORS(Name, field, Type, ...)               \
+    Type getTrack##Name (int track, int slot) const noexcept;                 \
+    void setTrack##Name (int track, int slot, Type value) noexcept;           \
+    Type getSend##Name (int send, int slot) const noexcept;                   \
+    void setSend##Name (int send, int slot, Type value) noexcept;
+    VELLORAN_SLOT_PARAMETERS (VELLORAN_DECLARE_SLOT_ACCESSORS)
+#undef VELLORAN_DECLARE_SLOT_ACCESSORS
+#define VELLORAN_DECLARE_EQ_ACCESSORS(Name, field, ...)                       \
+    float getTrack##Name (int track, int slot, int band) const noexcept;      \
+    void setTrack##Name (int track, int slot, int band, float value) noexcept; \
+    float getSend##Name (int send, int slot, int band) const noexcept;        \
+    void setSend##Name (int send, int slot, int band, float value) noexcept;
+    VELLORAN_EQ_PARAMETERS (VELLORAN_DECLARE_EQ_ACCESSORS)
+#undef VELLORAN_DECLARE_EQ_ACCESSORS
+
+    // Tempo-synced values as the modules use them (any thread).
+    float getDelayTime (const EffectChainState& chain, int slot) const noexcept;
+    float getChorusRate (const EffectChainState& chain, int slot) const noexcept;
+    float getPhaserRate (const EffectChainState& chain, int slot) const noexcept;
+    float getTrackEffectiveDelayTime (int track, int slot) const noexcept;
+    float getTrackEffectiveChorusRate (int track, int slot) const noexcept;
+    float getTrackEffectivePhaserRate (int track, int slot) const noexcept;
+    float getSendEffectiveDelayTime (int send, int slot) const noexcept;
+    float getSendEffectiveChorusRate (int send, int slot) const noexcept;
+    float getSendEffectivePhaserRate (int send, int slot) const noexcept;
+
+    using AnalyserBands = std::array<float, AnalyserState::numBands>;
+    AnalyserBands getTrackAnalyserBands (int track, int slot) const noexcept;
+    AnalyserBands getSendAnalyserBands (int send, int slot) const noexcept;
+
     // --- chains (audio thread unless noted) --------------------------------------------
     void prepareAllSlots() noexcept;
     void prepareModuleSlot (EffectChainState& chain, int slot, ModuleType type) noexcept;
@@ -224,6 +280,9 @@ public:
 private:
     void processBlock (const float* const* inputs, int numInputs, float* left, float* right,
                        bool monoOutput, int offset, int numSamples) noexcept;
+    int addModule (EffectChainState* chain, ModuleType type);
+    static void removeModule (EffectChainState* chain, int slot) noexcept;
+    static void moveModule (EffectChainState* chain, int from, int to) noexcept;
     bool takeCountInRequest (int32_t beats) noexcept;
     bool finishCountIn() noexcept;
     bool revokeCountIn() noexcept;
