@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/EngineTypes.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
@@ -9,21 +11,6 @@
 
 #include <cstdint>
 #include <memory>
-
-// Stored form of the export defaults. formatId: 1 = WAV, 2 = AIFF.
-struct ExportSettings
-{
-    int formatId = 1;
-    double sampleRate = 44100.0;
-    int bitDepth = 24;
-    double tailSeconds = 2.0;
-};
-
-enum class ExportFormat : int
-{
-    wav = 1,
-    aiff = 2
-};
 
 // The process-wide settings store: a properties file in the user's application-data
 // folder. Message thread only. Every write saves at once and broadcasts a change.

@@ -86,6 +86,11 @@ void TapeEngine::processBlock (const float* const* inputs, int numInputs, float*
     auto countInClicks = countingIn && countInClickActive.load();
     const auto isRewinding = rewinding.load();
     const auto isReversing = reversing.load();
+    // Reverse is stored after play is cleared, and play is read first: seeing both means
+    // a reverse caught half-way. Recording while the tape runs backwards would write over
+    // what was just recorded.
+    if (isReversing)
+        isPlaying = false;
     const auto solo = soloTrack.load();
 
     int64_t markers[maxLoopMarkers];
@@ -434,7 +439,8 @@ void TapeEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
         for (int channel = 0; channel <= active.getHighestBit() && channel < maxDeviceInputs; ++channel)
             if (active[channel])
                 inputChannelMap[(size_t) channel] = (int16_t) packed++;
-        deviceInputCount = std::min (active.getHighestBit() + 1, maxDeviceInputs);
+        // Sources name the device's channels; one that exists but is not enabled is silent.
+        deviceInputCount = std::min (std::max (device->getInputChannelNames().size(), active.getHighestBit() + 1), maxDeviceInputs);
     }
 
     std::fill (&masterBus[0], &masterBus[0] + 2, 0.0f);

@@ -69,6 +69,22 @@ struct InputSourceOption
     juce::String label;
 };
 
+// Export settings. The settings store codes formatId 1 = WAV, 2 = AIFF (ExportFormat);
+// a request handed to TapeEngine::exportMix codes it 1 = AIFF, anything else = WAV.
+struct ExportSettings
+{
+    int formatId = 1;
+    double sampleRate = 44100.0;
+    int bitDepth = 24;
+    double tailSeconds = 2.0;
+};
+
+enum class ExportFormat : int
+{
+    wav = 1,
+    aiff = 2
+};
+
 inline constexpr int numTracks = 4;
 inline constexpr int numSends = 3;
 inline constexpr int numSlots = 8;

@@ -154,6 +154,11 @@ public:
     float readInputSample (int track, const float* const* inputs, int numInputs, int side, int sampleIndex) const noexcept;
     static juce::Array<InputSourceOption> buildInputSourceList (const juce::StringArray& inputChannelNames);
 
+    // --- mix export (message thread) ---------------------------------------------------
+    // Renders the mix into a stereo WAV or AIFF file (request.formatId 1 = AIFF, anything
+    // else = WAV). Returns an empty text on success, otherwise what went wrong.
+    juce::String exportMix (const juce::File& target, const ExportSettings& request);
+
     // --- effect chains: editing and parameters (message thread) -----------------------
     EffectChainState* getTrackChain (int track) noexcept { return isTrack (track) ? &tracks[(size_t) track].chain : nullptr; }
     EffectChainState* getSendChain (int send) noexcept { return isSend (send) ? &sends[(size_t) send].chain : nullptr; }
