@@ -152,6 +152,7 @@ void TapeEngine::processBlock (const float* const* inputs, int numInputs, float*
                 applyPendingRecordMode (tracks[(size_t) k], k);
 
         float trackOut[numTracks][2] {};
+        float returnShare[numTracks][2] {};
         float masterL = 0.0f, masterR = 0.0f, heardL = 0.0f, heardR = 0.0f;
         float weight[numSends][numTracks] {};
         float totalWeight[numSends] {};
@@ -292,10 +293,18 @@ void TapeEngine::processBlock (const float* const* inputs, int numInputs, float*
                 for (int k = 0; k < numTracks; ++k)
                 {
                     const auto part = weight[j][k] / totalWeight[j];
-                    trackOut[k][0] += part * sendL;
-                    trackOut[k][1] += part * sendR;
+                    returnShare[k][0] += part * sendL;
+                    returnShare[k][1] += part * sendR;
                 }
             }
+        }
+
+        // Returns join the track outputs only after every send has taken its input, so no
+        // send is fed another send's return (the export mixes the same way).
+        for (int k = 0; k < numTracks; ++k)
+        {
+            trackOut[k][0] += returnShare[k][0];
+            trackOut[k][1] += returnShare[k][1];
         }
 
         masterBus[0] = finiteOrZero (masterL);
