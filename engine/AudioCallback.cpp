@@ -283,7 +283,11 @@ void TapeEngine::processBlock (const float* const* inputs, int numInputs, float*
             masterL += sendL;
             masterR += sendR;
 
-            const auto share = totalWeight[j] > 0.0f ? std::clamp (heardWeight[j] / totalWeight[j], 0.0f, 1.0f) : 0.0f;
+            // While nothing feeds the send its tail rings on at the share last heard, instead
+            // of being cut off the moment its input falls silent.
+            auto& share = heardShare[(size_t) j];
+            if (totalWeight[j] > 0.0f)
+                share = std::clamp (heardWeight[j] / totalWeight[j], 0.0f, 1.0f);
             heardL += share * sendL;
             heardR += share * sendR;
             send.blockPeak = std::max ({ send.blockPeak, std::abs (share * sendL), std::abs (share * sendR) });
@@ -455,6 +459,7 @@ void TapeEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
     std::fill (&masterBus[0], &masterBus[0] + 2, 0.0f);
     std::fill (&lastTrackOutput[0][0], &lastTrackOutput[0][0] + numTracks * 2, 0.0f);
     faderCache.fill ({ 0.0f, 1.0f });
+    heardShare.fill (0.0f);
     wantedChunkCount.store (8);
 
     clickSamplesLeft.store (0);
@@ -490,6 +495,7 @@ void TapeEngine::audioDeviceStopped()
     clickSamplesLeft.store (0);
     std::fill (&masterBus[0], &masterBus[0] + 2, 0.0f);
     std::fill (&lastTrackOutput[0][0], &lastTrackOutput[0][0] + numTracks * 2, 0.0f);
+    heardShare.fill (0.0f);
 
     for (auto& s : sends)
         prepareSendChain (s);

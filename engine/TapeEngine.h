@@ -303,6 +303,7 @@ private:
         float gain = 1.0f;
     };
     std::array<FaderCache, numTracks> faderCache {}; // audio thread
+    std::array<float, numSends> heardShare {};        // audio thread: last heard share of each send's return
 
     uint32_t lastIssuedCountInTicket = 0; // message thread
     uint32_t takenCountInTicket = 0;      // audio thread

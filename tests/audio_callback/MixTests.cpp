@@ -2,6 +2,8 @@
 // their heard share.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "audio_callback/EngineRig.h"
 
 namespace
@@ -179,6 +181,36 @@ TEST (Mix, EachSendIsFedTheDryTrackOutputsNotAnotherSendsReturn)
     EXPECT_NEAR (out[0][30], 4.0f * 0.125f, 1.0e-6);
     EXPECT_NEAR (rig->masterBus[0], 4.0f * 0.125f, 1.0e-6);
     EXPECT_NEAR (rig->lastTrackOutput[0][0], 4.0f * 0.125f, 1.0e-6);
+}
+
+TEST (Mix, ASendTailRingsOnAfterItsInputFallsSilent)
+{
+    // A 50 ms delay, fully wet, on SEND 1; one impulse from a heard track. The echo comes
+    // when nothing feeds the send any more and must still reach the device.
+    EngineRig rig;
+    rig->setMonitorMode (0, MonitorMode::in);
+    rig->setInputSource (0, InputSource::monoChannel + 0);
+    rig->setSendLevel (0, 0, 1.0f);
+    const auto slot = rig->addSendModule (0, ModuleType::delay);
+    rig->setSendDelaySync (0, slot, false);
+    rig->setSendDelayTime (0, slot, 50.0f);
+    rig->setSendDelayFeedback (0, slot, 0.0f);
+    rig->setSendDelayMix (0, slot, 1.0f);
+    rig.run (512); // the module is taken at a block start
+
+    CallbackBuffers impulse (2, 2, 512);
+    std::vector<float> samples (512, 0.0f);
+    samples[0] = 0.5f;
+    impulse.setInputSamples (0, samples);
+    impulse.run (*rig);
+    EXPECT_NEAR (impulse.output (0, 0), 0.5f, 1.0e-6); // the dry track only: the wet delay is empty
+
+    const auto echoAt = (int) std::lround (0.05 * 48000.0); // 2400 samples after the impulse
+    const auto out = rig.run (echoAt + 64 - 512);
+    const auto echoIndex = (size_t) (echoAt - 512);
+    EXPECT_NEAR (out[0][echoIndex], 0.5f, 1.0e-6);
+    EXPECT_NEAR (out[1][echoIndex], 0.5f, 1.0e-6);
+    EXPECT_EQ (out[0][echoIndex - 1], 0.0f);
 }
 
 TEST (Mix, AMasterFedTrackFeedsNoSendWhileItTakesItsInput)

@@ -1,0 +1,282 @@
+#include "engine/TapeEngine.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+constexpr int blockFrames = 512;
+constexpr size_t streamBufferBytes = 32768;
+constexpr double longestTailSeconds = 30.0;
+
+// Buffered file output that remembers every failure. The framework's buffered stream
+// drops the result of the writes it makes while seeking, flushing and closing, so a file
+// cut short by a full disk could still look fine; here the file stream is unbuffered and
+// every write it makes is checked.
+class CheckedFileStream final : public juce::OutputStream
+{
+public:
+    CheckedFileStream (const juce::File& file, bool& failedFlag)
+        : stream (file, 0), failed (failedFlag)
+    {
+        if (! stream.openedOk())
+            failed = true;
+    }
+
+    ~CheckedFileStream() override { flush(); }
+
+    bool openedOk() const noexcept { return stream.openedOk(); }
+
+    void flush() override
+    {
+        flushBuffer();
+        stream.flush(); // fsync: the data is on disk before the file replaces the target
+        if (stream.getStatus().failed())
+            failed = true;
+    }
+
+    juce::int64 getPosition() override { return position; }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        if (newPosition == position)
+            return true;
+
+        if (! flushBuffer() || ! stream.setPosition (newPosition))
+        {
+            failed = true;
+            return false;
+        }
+
+        position = newPosition;
+        return true;
+    }
+
+    bool write (const void* data, size_t numBytes) override
+    {
+        if (failed)
+            return false;
+
+        if (used + numBytes > streamBufferBytes && ! flushBuffer())
+            return false;
+
+        if (numBytes >= streamBufferBytes)
+        {
+            if (! stream.write (data, numBytes))
+            {
+                failed = true;
+                return false;
+            }
+        }
+        else
+        {
+            std::memcpy (buffer + used, data, numBytes);
+            used += numBytes;
+        }
+
+        position += (juce::int64) numBytes;
+        return true;
+    }
+
+private:
+    bool flushBuffer()
+    {
+        if (used > 0)
+        {
+            if (! failed && ! stream.write (buffer, used))
+                failed = true;
+            used = 0;
+        }
+        return ! failed;
+    }
+
+    juce::FileOutputStream stream;
+    bool& failed;
+    char buffer[streamBufferBytes];
+    size_t used = 0;
+    juce::int64 position = 0;
+};
+
+// The mixer as it was when the export started.
+struct MixSnapshot
+{
+    bool audible[numTracks] {};
+    float gain[numTracks] {};
+    float balance[numTracks] {};
+    float sendLevel[numTracks][numSends] {};
+};
+
+float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+
+bool formatOffersRate (juce::AudioFormat& format, double rate)
+{
+    // The writers take any rate, but a WAV header keeps only whole hertz: a rate the
+    // format does not list would give a file that plays at the wrong speed.
+    for (auto offered : format.getPossibleSampleRates())
+        if (std::abs ((double) offered - rate) < 0.01)
+            return true;
+    return false;
+}
+} // namespace
+
+juce::String TapeEngine::exportMix (const juce::File& target, const ExportSettings& request)
+{
+    if (target.getFullPathName().isEmpty())
+        return "No export file selected.";
+
+    const auto engineRate = sampleRate >= 1.0 ? sampleRate : 1.0;
+    const auto exportRate = request.sampleRate >= 1.0 ? request.sampleRate : 1.0;
+
+    const auto length = findRecordedLength();
+    if (length <= 0)
+        return "There is no recorded audio to export.";
+
+    const auto tail = request.tailSeconds > 0.0 ? std::min (request.tailSeconds, longestTailSeconds) : 0.0;
+    const auto exactFrames = std::ceil (((double) length / engineRate + tail) * exportRate);
+    const auto frames = (int64_t) std::clamp (exactFrames, 1.0, 9.0e18);
+
+    MixSnapshot mix;
+    const auto solo = soloTrack.load();
+    for (int k = 0; k < numTracks; ++k)
+    {
+        const auto& t = tracks[(size_t) k];
+        const auto db = t.volumeDb.load();
+        mix.audible[k] = (solo < 0 || solo == k) && ! t.muted.load();
+        mix.gain[k] = db > -100.0f ? std::pow (10.0f, db * 0.05f) : 0.0f;
+        mix.balance[k] = std::clamp (t.pan.load(), -1.0f, 1.0f);
+        for (int j = 0; j < numSends; ++j)
+            mix.sendLevel[k][j] = t.sendLevels[(size_t) j].load();
+    }
+
+    // Private send chains at the export rate: the live ones belong to the audio thread.
+    // Made before the file objects, so that they are released after them.
+    auto exportSends = std::make_unique<std::array<SendBus, numSends>>();
+    for (int j = 0; j < numSends; ++j)
+    {
+        auto& copy = (*exportSends)[(size_t) j].chain;
+        copy.copySettingsFrom (sends[(size_t) j].chain);
+        for (int s = 0; s < numSlots; ++s)
+        {
+            auto type = copy.slotTypes[(size_t) s].load();
+            if (type == toInt (ModuleType::spectrumAnalyzer))
+                type = toInt (ModuleType::empty);
+            copy.slotTypes[(size_t) s].store (type);
+            copy.preparedTypes[(size_t) s] = type;
+            copy.prepareModuleForRate (s, static_cast<ModuleType> (type), exportRate);
+            copy.resetSlotState (s);
+        }
+    }
+
+    if (target.isDirectory())
+        return "Could not create the export file.";
+
+    // Rendered beside the target, which is replaced only by a complete file.
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+
+    bool writeFailed = false;
+    auto stream = std::make_unique<CheckedFileStream> (temporary.getFile(), writeFailed);
+    if (! stream->openedOk())
+        return "Could not create the export file.";
+
+    std::unique_ptr<juce::AudioFormat> format;
+    if (request.formatId == 1)
+        format = std::make_unique<juce::AiffAudioFormat>();
+    else
+        format = std::make_unique<juce::WavAudioFormat>();
+
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    if (formatOffersRate (*format, exportRate))
+        writer.reset (format->createWriterFor (stream.get(), exportRate, 2, request.bitDepth, {}, 0));
+    if (writer == nullptr)
+        return "Could not initialise the export writer.";
+    static_cast<void> (stream.release()); // the writer owns it now
+
+    const auto step = engineRate / exportRate;
+    juce::AudioBuffer<float> work (2, blockFrames);
+    auto lastTapeCheck = juce::Time::getMillisecondCounter();
+
+    {
+        juce::ScopedNoDenormals noDenormals;
+
+        for (int64_t start = 0; start < frames; start += blockFrames)
+        {
+            const auto count = (int) std::min<int64_t> (blockFrames, frames - start);
+            auto* outL = work.getWritePointer (0);
+            auto* outR = work.getWritePointer (1);
+
+            for (int i = 0; i < count; ++i)
+            {
+                // From the frame index, so that the read position does not drift over a long file.
+                const auto x = (double) (start + i) * step;
+                float trackOut[numTracks][2] {};
+                float mixL = 0.0f, mixR = 0.0f;
+
+                for (int k = 0; k < numTracks; ++k)
+                {
+                    if (! mix.audible[k])
+                        continue;
+
+                    auto L = mix.gain[k] * readTapeInterpolated (k, 0, x);
+                    auto R = mix.gain[k] * readTapeInterpolated (k, 1, x);
+                    const auto q = mix.balance[k];
+                    if (q < 0.0f)
+                        R *= 1.0f + q;
+                    else if (q > 0.0f)
+                        L *= 1.0f - q;
+
+                    trackOut[k][0] = L;
+                    trackOut[k][1] = R;
+                    mixL += L;
+                    mixR += R;
+                }
+
+                for (int j = 0; j < numSends; ++j)
+                {
+                    float inL = 0.0f, inR = 0.0f;
+                    for (int k = 0; k < numTracks; ++k)
+                    {
+                        const auto level = mix.sendLevel[k][j];
+                        if (level > 0.0f)
+                        {
+                            inL += level * trackOut[k][0];
+                            inR += level * trackOut[k][1];
+                        }
+                    }
+                    runSendChain ((*exportSends)[(size_t) j].chain, inL, inR, exportRate);
+                    mixL += inL;
+                    mixR += inR;
+                }
+
+                outL[i] = finiteOrZero (mixL);
+                outR[i] = finiteOrZero (mixR);
+            }
+
+            if (! writer->writeFromFloatArrays (work.getArrayOfReadPointers(), 2, count))
+                return "Failed while writing exported audio.";
+
+            // This call blocks the tape view's timer, which keeps tape allocated ahead of
+            // a recording that may be running meanwhile.
+            if (const auto now = juce::Time::getMillisecondCounter(); now != lastTapeCheck)
+            {
+                lastTapeCheck = now;
+                ensureTapeChunks();
+            }
+        }
+    }
+
+    // Closing the writer completes the header; its stream then flushes, syncs and reports.
+    // (The AIFF writer has no flush of its own, so closing is the one flush both formats have.)
+    writer.reset();
+    if (writeFailed)
+        return "Failed while writing exported audio.";
+
+    const auto targetExisted = target.existsAsFile();
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return targetExisted ? "Could not replace the existing export file." : "Could not create the export file.";
+
+    return {};
+}
