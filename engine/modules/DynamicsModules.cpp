@@ -3,33 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-constexpr float pushTolerance = 0.0001f;
-
-int channelIndex (int channel) noexcept { return channel <= 0 ? 0 : 1; }
-
-bool moved (float value, float remembered) noexcept
-{
-    return std::abs (value - remembered) >= pushTolerance;
-}
-
-bool sameRate (double prepared, double rate) noexcept
-{
-    return prepared > 0.0 && std::abs (prepared - rate) < 0.01;
-}
-
-float decibelsToFactor (float dB) noexcept
-{
-    return dB <= -100.0f ? 0.0f : std::pow (10.0f, dB * 0.05f);
-}
-
-// Each framework processor serves one channel and is fed one sample per call.
-juce::dsp::ProcessSpec oneSampleSpec (double rate) noexcept
-{
-    return { rate, 1, 1 };
-}
-} // namespace
+using moduleSupport::channelIndex;
+using moduleSupport::decibelsToGain;
+using moduleSupport::moved;
 
 //==============================================================================
 void CompressorState::reset() noexcept
@@ -39,7 +15,7 @@ void CompressorState::reset() noexcept
 
 float CompressorState::process (int channel, float x, const CompressorParams& p, double sampleRate) noexcept
 {
-    const auto c = (size_t) channelIndex (channel);
+    const auto c = channelIndex (channel);
     const float threshold = p.thresholdDb;
 
     const float level = std::max (20.0f * std::log10 (std::abs (x) + 0.000001f), -120.0f);
@@ -48,7 +24,7 @@ float CompressorState::process (int channel, float x, const CompressorParams& p,
     if (level > threshold)
     {
         const float reduction = (level - threshold) / std::max (p.ratio, 1.0f) + threshold - level;
-        target = decibelsToFactor (reduction);
+        target = decibelsToGain (reduction);
     }
 
     float g = smoothedGain[c];
@@ -58,38 +34,10 @@ float CompressorState::process (int channel, float x, const CompressorParams& p,
     g = target + k * (g - target);
     smoothedGain[c] = g;
 
-    return g * x * decibelsToFactor (p.makeupDb);
+    return g * x * decibelsToGain (p.makeupDb);
 }
 
 //==============================================================================
-bool NoiseGateState::isPreparedFor (double rate) const noexcept
-{
-    return sameRate (preparedRate, rate);
-}
-
-void NoiseGateState::prepare (double rate)
-{
-    if (rate <= 0.0 || isPreparedFor (rate))
-        return;
-
-    for (auto& gate : gates)
-    {
-        gate.reset();
-        gate.prepare (oneSampleSpec (rate));
-    }
-
-    preparedRate = rate;
-    invalidateParameters();
-}
-
-void NoiseGateState::reset() noexcept
-{
-    for (auto& gate : gates)
-        gate.reset();
-
-    invalidateParameters();
-}
-
 void NoiseGateState::invalidateParameters() noexcept
 {
     rememberedThreshold = rememberedRatio = rememberedAttack = rememberedRelease = unsetParameter;
@@ -104,7 +52,7 @@ float NoiseGateState::process (int channel, float x, const NoiseGateParams& p, d
     if (moved (p.thresholdDb, rememberedThreshold) || moved (p.ratio, rememberedRatio)
         || moved (p.attackMs, rememberedAttack) || moved (p.releaseMs, rememberedRelease))
     {
-        for (auto& gate : gates)
+        for (auto& gate : processors)
         {
             gate.setThreshold (p.thresholdDb);
             gate.setRatio (p.ratio);
@@ -118,38 +66,10 @@ float NoiseGateState::process (int channel, float x, const NoiseGateParams& p, d
         rememberedRelease = p.releaseMs;
     }
 
-    return gates[(size_t) channelIndex (channel)].processSample (0, x);
+    return forChannel (channel).processSample (0, x);
 }
 
 //==============================================================================
-bool LimiterState::isPreparedFor (double rate) const noexcept
-{
-    return sameRate (preparedRate, rate);
-}
-
-void LimiterState::prepare (double rate)
-{
-    if (rate <= 0.0 || isPreparedFor (rate))
-        return;
-
-    for (auto& limiter : limiters)
-    {
-        limiter.reset();
-        limiter.prepare (oneSampleSpec (rate));
-    }
-
-    preparedRate = rate;
-    invalidateParameters();
-}
-
-void LimiterState::reset() noexcept
-{
-    for (auto& limiter : limiters)
-        limiter.reset();
-
-    invalidateParameters();
-}
-
 void LimiterState::invalidateParameters() noexcept
 {
     rememberedThreshold = rememberedRelease = unsetParameter;
@@ -162,7 +82,7 @@ float LimiterState::process (int channel, float x, const LimiterParams& p, doubl
 
     if (moved (p.thresholdDb, rememberedThreshold) || moved (p.releaseMs, rememberedRelease))
     {
-        for (auto& limiter : limiters)
+        for (auto& limiter : processors)
         {
             limiter.setThreshold (p.thresholdDb);
             limiter.setRelease (p.releaseMs);
@@ -172,9 +92,5 @@ float LimiterState::process (int channel, float x, const LimiterParams& p, doubl
         rememberedRelease = p.releaseMs;
     }
 
-    float sample = x;
-    float* channels[] = { &sample };
-    juce::dsp::AudioBlock<float> block (channels, 1, 1);
-    limiters[(size_t) channelIndex (channel)].process (juce::dsp::ProcessContextReplacing<float> (block));
-    return sample;
+    return moduleSupport::processOneSample (forChannel (channel), x);
 }

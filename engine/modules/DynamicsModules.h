@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/modules/ModuleSupport.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -37,22 +39,14 @@ struct NoiseGateParams
     float releaseMs = 120.0f;
 };
 
-// Two framework gates (one per channel, each prepared for one channel and blocks of one sample).
-// prepare() allocates inside the framework, so it belongs to the message thread, and for a new
-// rate it rewrites the gates, so only while no audio thread is running this state; for the rate
-// it already has it does nothing. process() passes audio unchanged until the state is prepared
-// for the run's rate, and pushes parameters only when one moved by 0.0001 or more.
-struct NoiseGateState
+// Two framework gates driven one sample at a time (preparation as in FrameworkPair). process()
+// passes audio unchanged until the state is prepared for the run's rate, and pushes parameters
+// only when one moved by 0.0001 or more.
+struct NoiseGateState : moduleSupport::FrameworkPair<NoiseGateState, juce::dsp::NoiseGate<float>>
 {
-    static constexpr float unsetParameter = -1.0e9f; // no parameter can take it: forces the next push
-    std::array<juce::dsp::NoiseGate<float>, 2> gates;
-    double preparedRate = 0.0; // 0 = unprepared
     float rememberedThreshold = unsetParameter, rememberedRatio = unsetParameter;
     float rememberedAttack = unsetParameter, rememberedRelease = unsetParameter;
 
-    bool isPreparedFor (double rate) const noexcept;
-    void prepare (double rate);   // message thread only
-    void reset() noexcept;        // audio-safe: clears the gates, keeps the prepared rate
     float process (int channel, float x, const NoiseGateParams& p, double sampleRate) noexcept;
 
     void invalidateParameters() noexcept;
@@ -65,17 +59,11 @@ struct LimiterParams
     float releaseMs = 120.0f;
 };
 
-// Two framework limiters, driven one sample at a time; same preparation contract as the gate.
-struct LimiterState
+// Two framework limiters, driven one sample at a time; same contract as the gate.
+struct LimiterState : moduleSupport::FrameworkPair<LimiterState, juce::dsp::Limiter<float>>
 {
-    static constexpr float unsetParameter = -1.0e9f;
-    std::array<juce::dsp::Limiter<float>, 2> limiters;
-    double preparedRate = 0.0; // 0 = unprepared
     float rememberedThreshold = unsetParameter, rememberedRelease = unsetParameter;
 
-    bool isPreparedFor (double rate) const noexcept;
-    void prepare (double rate);   // message thread only
-    void reset() noexcept;        // audio-safe: clears the limiters, keeps the prepared rate
     float process (int channel, float x, const LimiterParams& p, double sampleRate) noexcept;
 
     void invalidateParameters() noexcept;

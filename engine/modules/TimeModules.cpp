@@ -3,36 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+using moduleSupport::channelIndex;
+using moduleSupport::moved;
+
 namespace
 {
-int clampChannel (int channel) noexcept { return channel < 0 ? 0 : (channel > 1 ? 1 : channel); }
-
-bool rateMatches (double prepared, double rate) noexcept
-{
-    return prepared > 0.0 && std::abs (prepared - rate) < 0.01;
-}
-
-bool moved (float value, float remembered, float tolerance) noexcept
-{
-    return std::abs (value - remembered) >= tolerance;
-}
-
-// The framework block processors run here on a block of one sample, so their smoothing and
-// modulation advance by one sample per call.
-template <typename Processor>
-float processOneSample (Processor& processor, float x) noexcept
-{
-    float* channels[] = { &x };
-    juce::dsp::AudioBlock<float> block (channels, 1, 1);
-    processor.process (juce::dsp::ProcessContextReplacing<float> (block));
-    return x;
-}
-
-juce::dsp::ProcessSpec oneSampleSpec (double rate) noexcept
-{
-    return { rate, 1, 1 };
-}
-
 double syncedBeats (int division) noexcept { return tempoDivisionAt (division).beats; }
 } // namespace
 
@@ -107,7 +82,7 @@ float DelayState::process (int channel, float x, const DelayParams& p, double sa
     if (buffer.getNumSamples() == 0 || buffer.getNumChannels() < 2)
         return x;
 
-    const int c = clampChannel (channel);
+    const int c = (int) channelIndex (channel);
     const int L = length;
     const int D = delayInSamples (effectiveDelayTimeMs (p.sync, p.division, p.timeMs, bpm), sampleRate);
 
@@ -122,34 +97,35 @@ float DelayState::process (int channel, float x, const DelayParams& p, double sa
 }
 
 //==============================================================================
-bool ReverbState::isPreparedFor (double rate) const noexcept
+namespace
 {
-    return rateMatches (preparedRate, rate);
+// Our own mix does the dry/wet blend: the framework reverb runs fully wet.
+juce::Reverb::Parameters wetOnly (float size, float damping) noexcept
+{
+    juce::Reverb::Parameters params;
+    params.roomSize = size;
+    params.damping = damping;
+    params.wetLevel = 1.0f;
+    params.dryLevel = 0.0f;
+    params.width = 1.0f;
+    params.freezeMode = 0.0f;
+    return params;
+}
+} // namespace
+
+void ReverbState::prepareProcessor (juce::Reverb& reverb, double rate)
+{
+    reverb.reset();
+    // Set the levels before the rate: setting the rate makes the framework's smoothed
+    // levels start at their targets, so a new reverb does not ramp in from the
+    // framework's own dry level and leak dry signal for its first milliseconds.
+    reverb.setParameters (wetOnly (ReverbParams {}.size, ReverbParams {}.damping));
+    reverb.setSampleRate (rate);
 }
 
-void ReverbState::prepare (double rate)
+void ReverbState::invalidateParameters() noexcept
 {
-    if (! (rate >= lowestRate) || isPreparedFor (rate))
-        return;
-
-    for (auto& reverb : reverbs)
-    {
-        reverb.reset();
-        reverb.setSampleRate (rate);
-    }
-
-    preparedRate = rate;
-    lastSize = -1.0f;
-    lastDamping = -1.0f;
-}
-
-void ReverbState::reset() noexcept
-{
-    for (auto& reverb : reverbs)
-        reverb.reset();
-
-    lastSize = -1.0f;
-    lastDamping = -1.0f;
+    lastSize = lastDamping = unsetParameter;
 }
 
 float ReverbState::process (int channel, float x, const ReverbParams& p, double sampleRate) noexcept
@@ -159,15 +135,9 @@ float ReverbState::process (int channel, float x, const ReverbParams& p, double 
 
     if (moved (p.size, lastSize, 0.001f) || moved (p.damping, lastDamping, 0.001f))
     {
-        juce::Reverb::Parameters params;
-        params.roomSize = p.size;
-        params.damping = p.damping;
-        params.wetLevel = 1.0f;
-        params.dryLevel = 0.0f;
-        params.width = 1.0f;
-        params.freezeMode = 0.0f;
+        const auto params = wetOnly (p.size, p.damping);
 
-        for (auto& reverb : reverbs)
+        for (auto& reverb : processors)
             reverb.setParameters (params);
 
         lastSize = p.size;
@@ -176,129 +146,33 @@ float ReverbState::process (int channel, float x, const ReverbParams& p, double 
 
     // Each channel runs its own reverb in mono; the mix is ours, not the framework's.
     float wet = x;
-    reverbs[(size_t) clampChannel (channel)].processMono (&wet, 1);
+    forChannel (channel).processMono (&wet, 1);
     return (1.0f - p.mix) * x + p.mix * wet;
 }
 
 //==============================================================================
-bool ChorusState::isPreparedFor (double rate) const noexcept
+template <typename Derived, typename Processor>
+float ModulationPair<Derived, Processor>::processModulated (int channel, float x, const ModulationParams& p,
+                                                             float centre, double sampleRate, float bpm) noexcept
 {
-    return rateMatches (preparedRate, rate);
-}
-
-void ChorusState::prepare (double rate)
-{
-    if (! (rate > 0.0) || isPreparedFor (rate))
-        return;
-
-    for (auto& chorus : choruses)
-    {
-        chorus.reset();
-        chorus.prepare (oneSampleSpec (rate));
-    }
-
-    preparedRate = rate;
-    lastRate = lastDepth = lastCentreDelay = lastFeedback = lastMix = -1.0f;
-}
-
-void ChorusState::reset() noexcept
-{
-    for (auto& chorus : choruses)
-        chorus.reset();
-
-    lastRate = lastDepth = lastCentreDelay = lastFeedback = lastMix = -1.0f;
-}
-
-float ChorusState::centreDelayMs (float centre) noexcept
-{
-    return (std::clamp (centre, 200.0f, 2000.0f) - 200.0f) * 24.0f / 1800.0f + 4.0f;
-}
-
-float ChorusState::process (int channel, float x, const ChorusParams& p, double sampleRate, float bpm) noexcept
-{
-    if (! isPreparedFor (sampleRate))
+    if (! this->isPreparedFor (sampleRate))
         return x;
 
     const float rate = effectiveModulationRateHz (p.sync, p.division, p.rateHz, bpm);
     const float depth = std::clamp (p.depth, 0.0f, 1.0f);
-    const float centreDelay = centreDelayMs (p.centre);
     const float feedback = std::clamp (p.feedback, 0.0f, 0.95f);
     const float mix = std::clamp (p.mix, 0.0f, 1.0f);
 
-    if (moved (rate, lastRate, 0.0001f) || moved (depth, lastDepth, 0.0001f)
-        || moved (centreDelay, lastCentreDelay, 0.01f) || moved (feedback, lastFeedback, 0.0001f)
-        || moved (mix, lastMix, 0.0001f))
+    if (moved (rate, lastRate) || moved (depth, lastDepth) || moved (centre, lastCentre, 0.01f)
+        || moved (feedback, lastFeedback) || moved (mix, lastMix))
     {
-        for (auto& chorus : choruses)
+        for (auto& processor : this->processors)
         {
-            chorus.setRate (rate);
-            chorus.setDepth (depth);
-            chorus.setCentreDelay (centreDelay);
-            chorus.setFeedback (feedback);
-            chorus.setMix (mix);
-        }
-
-        lastRate = rate;
-        lastDepth = depth;
-        lastCentreDelay = centreDelay;
-        lastFeedback = feedback;
-        lastMix = mix;
-    }
-
-    return processOneSample (choruses[(size_t) clampChannel (channel)], x);
-}
-
-//==============================================================================
-bool PhaserState::isPreparedFor (double rate) const noexcept
-{
-    return rateMatches (preparedRate, rate);
-}
-
-void PhaserState::prepare (double rate)
-{
-    if (! (rate > 0.0) || isPreparedFor (rate))
-        return;
-
-    for (auto& phaser : phasers)
-    {
-        phaser.reset();
-        phaser.prepare (oneSampleSpec (rate));
-    }
-
-    preparedRate = rate;
-    lastRate = lastDepth = lastCentre = lastFeedback = lastMix = -1.0f;
-}
-
-void PhaserState::reset() noexcept
-{
-    for (auto& phaser : phasers)
-        phaser.reset();
-
-    lastRate = lastDepth = lastCentre = lastFeedback = lastMix = -1.0f;
-}
-
-float PhaserState::process (int channel, float x, const PhaserParams& p, double sampleRate, float bpm) noexcept
-{
-    if (! isPreparedFor (sampleRate))
-        return x;
-
-    const float rate = effectiveModulationRateHz (p.sync, p.division, p.rateHz, bpm);
-    const float depth = std::clamp (p.depth, 0.0f, 1.0f);
-    const float centre = std::clamp (p.centre, 200.0f, 2000.0f);
-    const float feedback = std::clamp (p.feedback, 0.0f, 0.95f);
-    const float mix = std::clamp (p.mix, 0.0f, 1.0f);
-
-    if (moved (rate, lastRate, 0.0001f) || moved (depth, lastDepth, 0.0001f)
-        || moved (centre, lastCentre, 0.01f) || moved (feedback, lastFeedback, 0.0001f)
-        || moved (mix, lastMix, 0.0001f))
-    {
-        for (auto& phaser : phasers)
-        {
-            phaser.setRate (rate);
-            phaser.setDepth (depth);
-            phaser.setCentreFrequency (centre);
-            phaser.setFeedback (feedback);
-            phaser.setMix (mix);
+            processor.setRate (rate);
+            processor.setDepth (depth);
+            Derived::setCentre (processor, centre);
+            processor.setFeedback (feedback);
+            processor.setMix (mix);
         }
 
         lastRate = rate;
@@ -308,5 +182,20 @@ float PhaserState::process (int channel, float x, const PhaserParams& p, double 
         lastMix = mix;
     }
 
-    return processOneSample (phasers[(size_t) clampChannel (channel)], x);
+    return moduleSupport::processOneSample (this->forChannel (channel), x);
+}
+
+float ChorusState::centreDelayMs (float centre) noexcept
+{
+    return (std::clamp (centre, 200.0f, 2000.0f) - 200.0f) * 24.0f / 1800.0f + 4.0f;
+}
+
+float ChorusState::process (int channel, float x, const ChorusParams& p, double sampleRate, float bpm) noexcept
+{
+    return processModulated (channel, x, p, centreDelayMs (p.centre), sampleRate, bpm);
+}
+
+float PhaserState::process (int channel, float x, const PhaserParams& p, double sampleRate, float bpm) noexcept
+{
+    return processModulated (channel, x, p, std::clamp (p.centre, 200.0f, 2000.0f), sampleRate, bpm);
 }

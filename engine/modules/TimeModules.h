@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineTypes.h"
+#include "engine/modules/ModuleSupport.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -74,9 +75,9 @@ struct DelayState
 };
 
 //==============================================================================
-// The framework states below hold one processor per channel, each prepared for one channel
-// and blocks of one sample. Their prepare() may allocate, so it runs on the message thread
-// only; process() passes audio unchanged until the state is prepared for the run's rate.
+// The framework states below hold one processor per channel (see FrameworkPair: prepare() on the
+// message thread only); process() passes audio unchanged until the state is prepared for the
+// run's rate.
 
 struct ReverbParams
 {
@@ -85,75 +86,72 @@ struct ReverbParams
     float mix = 0.25f;
 };
 
-struct ReverbState
+struct ReverbState : moduleSupport::FrameworkPair<ReverbState, juce::Reverb>
 {
     // The framework reverb sizes its delay lines from the integer rate; below this rate its
     // shortest line would have no samples (and processing would divide by zero).
     static constexpr double lowestRate = 196.0;
 
-    bool isPreparedFor (double rate) const noexcept;
-    void prepare (double rate); // message thread only
-    void reset() noexcept;
     float process (int channel, float x, const ReverbParams& p, double sampleRate) noexcept;
 
-    std::array<juce::Reverb, 2> reverbs;
-    double preparedRate = 0.0;
-    float lastSize = -1.0f; // no parameter takes -1, so the first sample pushes
-    float lastDamping = -1.0f;
+    float lastSize = unsetParameter;
+    float lastDamping = unsetParameter;
+
+    void invalidateParameters() noexcept;
+
+    // The framework reverb is no dsp-module processor: it takes the rate alone.
+    static bool acceptsRate (double rate) noexcept { return rate >= lowestRate; }
+    static void prepareProcessor (juce::Reverb& reverb, double rate);
 };
 
-struct ChorusParams
+// The Chorus and the Phaser take the same parameters; only the meaning of the centre differs.
+struct ModulationParams
 {
     bool sync = false;
     int division = 2;
     float rateHz = 0.5f; // free rate
     float depth = 0.8f;
-    float centre = 700.0f; // 200..2000, mapped to a centre delay of 4..28 ms
+    float centre = 700.0f; // Chorus: 200..2000, mapped to a centre delay of 4..28 ms; Phaser: Hz
     float feedback = 0.3f;
     float mix = 0.5f;
 };
 
-struct ChorusState
+using ChorusParams = ModulationParams;
+using PhaserParams = ModulationParams;
+
+// The Chorus and the Phaser push the same five settings to their framework processors, each when
+// it moved; Derived::setCentre() says what the centre sets.
+template <typename Derived, typename Processor>
+struct ModulationPair : moduleSupport::FrameworkPair<Derived, Processor>
 {
-    bool isPreparedFor (double rate) const noexcept;
-    void prepare (double rate); // message thread only
-    void reset() noexcept;
+    float lastRate = moduleSupport::unsetParameter;
+    float lastDepth = moduleSupport::unsetParameter;
+    float lastCentre = moduleSupport::unsetParameter;
+    float lastFeedback = moduleSupport::unsetParameter;
+    float lastMix = moduleSupport::unsetParameter;
+
+    void invalidateParameters() noexcept
+    {
+        lastRate = lastDepth = lastCentre = lastFeedback = lastMix = moduleSupport::unsetParameter;
+    }
+
+protected:
+    // centre: the value for Derived::setCentre(), already mapped and clamped.
+    float processModulated (int channel, float x, const ModulationParams& p, float centre, double sampleRate,
+                            float bpm) noexcept;
+};
+
+struct ChorusState : ModulationPair<ChorusState, juce::dsp::Chorus<float>>
+{
     float process (int channel, float x, const ChorusParams& p, double sampleRate, float bpm) noexcept;
 
     static float centreDelayMs (float centre) noexcept;
-
-    std::array<juce::dsp::Chorus<float>, 2> choruses;
-    double preparedRate = 0.0;
-    float lastRate = -1.0f;
-    float lastDepth = -1.0f;
-    float lastCentreDelay = -1.0f;
-    float lastFeedback = -1.0f;
-    float lastMix = -1.0f;
+    static void setCentre (juce::dsp::Chorus<float>& chorus, float delayMs) { chorus.setCentreDelay (delayMs); }
 };
 
-struct PhaserParams
+struct PhaserState : ModulationPair<PhaserState, juce::dsp::Phaser<float>>
 {
-    bool sync = false;
-    int division = 2;
-    float rateHz = 0.5f; // free rate
-    float depth = 0.8f;
-    float centre = 700.0f; // centre frequency in Hz
-    float feedback = 0.3f;
-    float mix = 0.5f;
-};
-
-struct PhaserState
-{
-    bool isPreparedFor (double rate) const noexcept;
-    void prepare (double rate); // message thread only
-    void reset() noexcept;
     float process (int channel, float x, const PhaserParams& p, double sampleRate, float bpm) noexcept;
 
-    std::array<juce::dsp::Phaser<float>, 2> phasers;
-    double preparedRate = 0.0;
-    float lastRate = -1.0f;
-    float lastDepth = -1.0f;
-    float lastCentre = -1.0f;
-    float lastFeedback = -1.0f;
-    float lastMix = -1.0f;
+    static void setCentre (juce::dsp::Phaser<float>& phaser, float hz) { phaser.setCentreFrequency (hz); }
 };

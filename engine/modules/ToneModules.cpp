@@ -1,15 +1,16 @@
 #include "engine/modules/ToneModules.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "engine/modules/ModuleSupport.h"
 
 #include <algorithm>
 #include <cmath>
 
+using moduleSupport::channelIndex;
+using moduleSupport::moved;
+
 namespace
 {
 constexpr float twoPi = 6.2831855f;
-
-int channelIndex (int channel) noexcept { return channel <= 0 ? 0 : 1; }
 
 float onePoleCoefficient (float cutoffHz, float sampleRate) noexcept
 {
@@ -30,7 +31,7 @@ void FilterState::reset() noexcept
 
 float FilterState::process (int channel, float x, const FilterParams& p, double sampleRate) noexcept
 {
-    const auto c = (size_t) channelIndex (channel);
+    const auto c = channelIndex (channel);
     const float a = std::clamp (p.amount, -1.0f, 1.0f);
     const float fs = (float) sampleRate;
 
@@ -99,7 +100,7 @@ void EqBandState::updateCoefficients (float gainDb, float q, float frequencyHz, 
 
 float EqBandState::processSample (float x, int channel) noexcept
 {
-    const auto c = (size_t) channelIndex (channel);
+    const auto c = channelIndex (channel);
     const float y = b0 * x + s1[c];
     s1[c] = b1 * x - a1 * y + s2[c];
     s2[c] = b2 * x - a2 * y;
@@ -112,8 +113,7 @@ float EqBandState::process (int channel, float x, const EqBandParams& p, double 
     const float q = std::clamp (p.q, 0.1f, 10.0f);
     const float f = effectiveFrequency (p.frequencyHz, sampleRate);
 
-    if (std::abs (rememberedFrequency - f) >= 0.001f || std::abs (rememberedQ - q) >= 0.001f
-        || std::abs (rememberedGain - gain) >= 0.001f)
+    if (moved (f, rememberedFrequency, 0.001f) || moved (q, rememberedQ, 0.001f) || moved (gain, rememberedGain, 0.001f))
         updateCoefficients (gain, q, f, sampleRate);
 
     return processSample (x, channel);
@@ -142,7 +142,7 @@ float processSaturation (float x, int mode, float drive) noexcept
 
 float processUtility (int channel, float x, float gainDb, float balance) noexcept
 {
-    float y = juce::Decibels::decibelsToGain (gainDb) * x;
+    float y = moduleSupport::decibelsToGain (gainDb) * x;
     const float b = std::clamp (balance, -1.0f, 1.0f);
 
     if (channelIndex (channel) == 0)

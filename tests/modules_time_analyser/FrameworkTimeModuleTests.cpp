@@ -181,8 +181,10 @@ TEST (Reverb, WetPathIsTheFrameworkReverbInMonoPerChannel)
     ReverbState reverb;
     reverb.prepare (fs);
 
+    // The reference starts fully wet, as a prepared module does (levels set before the rate).
     juce::Reverb reference;
     reference.reset();
+    reference.setParameters (wetOnly (ReverbParams {}.size, ReverbParams {}.damping));
     reference.setSampleRate (fs);
     reference.setParameters (wetOnly (0.7f, 0.2f));
 
@@ -212,6 +214,18 @@ TEST (Reverb, WetPathIsTheFrameworkReverbInMonoPerChannel)
         // The right channel has its own reverb: silence in, silence out.
         ASSERT_EQ (reverb.process (1, 0.0f, p, fs), 0.0f);
     }
+}
+
+TEST (Reverb, AFreshFullyWetReverbLetsNoDrySignalThrough)
+{
+    // The combs and all-passes delay everything: a fully wet reverb is silent at first.
+    ReverbState reverb;
+    reverb.prepare (fs);
+    ReverbParams p;
+    p.mix = 1.0f;
+
+    for (int i = 0; i < 8; ++i)
+        ASSERT_EQ (reverb.process (0, 0.5f, p, fs), 0.0f) << "sample " << i;
 }
 
 TEST (Reverb, ResetEndsTheTailAndPreparingAgainDoesNot)
