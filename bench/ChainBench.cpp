@@ -108,31 +108,13 @@ static void BM_FullChainLoad (benchmark::State& state)
     }
 
     const auto signal = testSignal (blockSize);
-    std::vector<float> inL ((size_t) blockSize), inR ((size_t) blockSize), outL ((size_t) blockSize), outR ((size_t) blockSize);
+    std::vector<float> inL ((size_t) blockSize), inR ((size_t) blockSize);
     for (int i = 0; i < blockSize; ++i)
     {
         inL[(size_t) i] = signal[(size_t) (2 * i)];
         inR[(size_t) i] = signal[(size_t) (2 * i + 1)];
     }
     const float* inputs[] = { inL.data(), inR.data() };
-    float* outputs[] = { outL.data(), outR.data() };
-
-    int64_t blocks = 0;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        engine->audioDeviceIOCallbackWithContext (inputs, 2, outputs, 2, blockSize, {});
-        benchmark::DoNotOptimize (outL.data());
-        state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
-
-        // Tape ahead of the playhead, as the tape view's timer keeps it.
-        if (++blocks % 64 == 0)
-        {
-            engine->ensureTapeChunks();
-            if (engine->getPlayhead() > 20.0 * benchRate)
-                engine->locate (0.0);
-        }
-    }
-    bench::reportPerSample (state, blockSize, benchRate);
+    bench::runCallbackBlocks (state, *engine, inputs, blockSize, benchRate);
 }
 BENCHMARK (BM_FullChainLoad)->Arg (256)->Arg (512)->UseManualTime()->Unit (benchmark::kMicrosecond);

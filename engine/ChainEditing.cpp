@@ -248,38 +248,19 @@ float TapeEngine::getPhaserRate (const EffectChainState& chain, int slot) const 
     return effectiveModulationRateHz (chain.phaserSync[s].load(), chain.phaserDivision[s].load(), chain.phaserRate[s].load(), bpm.load());
 }
 
-float TapeEngine::getTrackEffectiveDelayTime (int track, int slot) const noexcept
+namespace
 {
-    const auto* chain = getTrackChain (track);
-    return chain != nullptr ? getDelayTime (*chain, slot) : 380.0f;
-}
+using ChainValue = float (TapeEngine::*) (const EffectChainState&, int) const noexcept;
 
-float TapeEngine::getTrackEffectiveChorusRate (int track, int slot) const noexcept
+float valueOf (const TapeEngine& engine, const EffectChainState* chain, int slot, ChainValue getter, float fallback) noexcept
 {
-    const auto* chain = getTrackChain (track);
-    return chain != nullptr ? getChorusRate (*chain, slot) : 0.5f;
+    return chain != nullptr ? (engine.*getter) (*chain, slot) : fallback;
 }
+} // namespace
 
-float TapeEngine::getTrackEffectivePhaserRate (int track, int slot) const noexcept
-{
-    const auto* chain = getTrackChain (track);
-    return chain != nullptr ? getPhaserRate (*chain, slot) : 0.5f;
-}
-
-float TapeEngine::getSendEffectiveDelayTime (int send, int slot) const noexcept
-{
-    const auto* chain = getSendChain (send);
-    return chain != nullptr ? getDelayTime (*chain, slot) : 380.0f;
-}
-
-float TapeEngine::getSendEffectiveChorusRate (int send, int slot) const noexcept
-{
-    const auto* chain = getSendChain (send);
-    return chain != nullptr ? getChorusRate (*chain, slot) : 0.5f;
-}
-
-float TapeEngine::getSendEffectivePhaserRate (int send, int slot) const noexcept
-{
-    const auto* chain = getSendChain (send);
-    return chain != nullptr ? getPhaserRate (*chain, slot) : 0.5f;
-}
+float TapeEngine::getTrackEffectiveDelayTime (int track, int slot) const noexcept { return valueOf (*this, getTrackChain (track), slot, &TapeEngine::getDelayTime, 380.0f); }
+float TapeEngine::getTrackEffectiveChorusRate (int track, int slot) const noexcept { return valueOf (*this, getTrackChain (track), slot, &TapeEngine::getChorusRate, 0.5f); }
+float TapeEngine::getTrackEffectivePhaserRate (int track, int slot) const noexcept { return valueOf (*this, getTrackChain (track), slot, &TapeEngine::getPhaserRate, 0.5f); }
+float TapeEngine::getSendEffectiveDelayTime (int send, int slot) const noexcept { return valueOf (*this, getSendChain (send), slot, &TapeEngine::getDelayTime, 380.0f); }
+float TapeEngine::getSendEffectiveChorusRate (int send, int slot) const noexcept { return valueOf (*this, getSendChain (send), slot, &TapeEngine::getChorusRate, 0.5f); }
+float TapeEngine::getSendEffectivePhaserRate (int send, int slot) const noexcept { return valueOf (*this, getSendChain (send), slot, &TapeEngine::getPhaserRate, 0.5f); }
