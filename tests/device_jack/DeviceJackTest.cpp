@@ -39,8 +39,11 @@ TEST_F (DeviceJackTest, OpensServerChannelsAndRunsEngine)
     ASSERT_NE (device, nullptr) << "no device opened";
     EXPECT_EQ (device->getTypeName(), "JACK");
     EXPECT_EQ (device->getCurrentSampleRate(), 48000.0);
-    EXPECT_EQ (countBits (device->getActiveInputChannels()), 16);
-    EXPECT_EQ (countBits (device->getActiveOutputChannels()), 2);
+    // JUCE's JACK device may report its active channels a moment after opening.
+    EXPECT_TRUE (dispatchUntil ([&] { return countBits (device->getActiveInputChannels()) == 16
+                                             && countBits (device->getActiveOutputChannels()) == 2; }))
+        << countBits (device->getActiveInputChannels()) << " inputs, "
+        << countBits (device->getActiveOutputChannels()) << " outputs";
     EXPECT_EQ (controller.getInputChannelNames().size(), 16);
     EXPECT_EQ (engine.starts.load(), 1);
     EXPECT_EQ (engine.startRate.load(), 48000.0);
@@ -95,8 +98,10 @@ TEST_F (DeviceJackTest, ChosenSetupIsStoredAndRestoredByTheNextStart)
     auto* device = controller.getDeviceManager().getCurrentAudioDevice();
     ASSERT_NE (device, nullptr);
     EXPECT_EQ (device->getTypeName(), "JACK");
-    EXPECT_EQ (countBits (device->getActiveInputChannels()), chosenInputs);
-    EXPECT_EQ (countBits (device->getActiveOutputChannels()), 2);
+    EXPECT_TRUE (dispatchUntil ([&] { return countBits (device->getActiveInputChannels()) == chosenInputs
+                                             && countBits (device->getActiveOutputChannels()) == 2; }))
+        << countBits (device->getActiveInputChannels()) << " inputs, "
+        << countBits (device->getActiveOutputChannels()) << " outputs";
     ASSERT_TRUE (runs (engine));
     EXPECT_EQ (engine.lastNumInputs.load(), chosenInputs);
 
