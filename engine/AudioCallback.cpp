@@ -287,7 +287,12 @@ void TapeEngine::processBlock (const float* const* inputs, int numInputs, float*
             // of being cut off the moment its input falls silent.
             auto& share = heardShare[(size_t) j];
             if (totalWeight[j] > 0.0f)
-                share = std::clamp (heardWeight[j] / totalWeight[j], 0.0f, 1.0f);
+            {
+                // Weights that overflowed give no share; a held NaN would mute the device.
+                const auto ratio = heardWeight[j] / totalWeight[j];
+                if (std::isfinite (ratio))
+                    share = std::clamp (ratio, 0.0f, 1.0f);
+            }
             heardL += share * sendL;
             heardR += share * sendR;
             send.blockPeak = std::max ({ send.blockPeak, std::abs (share * sendL), std::abs (share * sendR) });
@@ -392,11 +397,12 @@ void TapeEngine::processBlock (const float* const* inputs, int numInputs, float*
     }
 
     // --- block end -------------------------------------------------------------------------
+    // An overflowing block shows no peak: an infinite one would never decay.
     for (int k = 0; k < numTracks; ++k)
     {
         auto& t = tracks[(size_t) k];
-        t.tapeMeter.store (std::max (t.tapeMeter.load() * meterDecay, tapeBlockPeak[k]));
-        t.outputMeter.store (std::max (t.outputMeter.load() * meterDecay, t.outputBlockPeak));
+        t.tapeMeter.store (std::max (t.tapeMeter.load() * meterDecay, finiteOrZero (tapeBlockPeak[k])));
+        t.outputMeter.store (std::max (t.outputMeter.load() * meterDecay, finiteOrZero (t.outputBlockPeak)));
         t.clipped.store (clipFlag[k]);
 
         // Grow to what was written, not to where the block ended: a loop jump or a
@@ -408,12 +414,12 @@ void TapeEngine::processBlock (const float* const* inputs, int numInputs, float*
     {
         for (int s = 0; s < numSlots; ++s)
         {
-            chain->slotInputMeter[(size_t) s].store (std::max (chain->slotInputMeter[(size_t) s].load() * meterDecay, chain->blockInputPeak[(size_t) s]));
-            chain->slotOutputMeter[(size_t) s].store (std::max (chain->slotOutputMeter[(size_t) s].load() * meterDecay, chain->blockOutputPeak[(size_t) s]));
+            chain->slotInputMeter[(size_t) s].store (std::max (chain->slotInputMeter[(size_t) s].load() * meterDecay, finiteOrZero (chain->blockInputPeak[(size_t) s])));
+            chain->slotOutputMeter[(size_t) s].store (std::max (chain->slotOutputMeter[(size_t) s].load() * meterDecay, finiteOrZero (chain->blockOutputPeak[(size_t) s])));
         }
     }
     for (auto& s : sends)
-        s.meter.store (std::max (s.meter.load() * meterDecay, s.blockPeak));
+        s.meter.store (std::max (s.meter.load() * meterDecay, finiteOrZero (s.blockPeak)));
 
     if (isPlaying)
     {

@@ -139,6 +139,16 @@ juce::String TapeEngine::exportMix (const juce::File& target, const ExportSettin
     const auto exactFrames = std::ceil (((double) length / engineRate + tail) * exportRate);
     const auto frames = (int64_t) std::clamp (exactFrames, 1.0, 9.0e18);
 
+    std::unique_ptr<juce::AudioFormat> format;
+    if (request.formatId == 1)
+        format = std::make_unique<juce::AiffAudioFormat>();
+    else
+        format = std::make_unique<juce::WavAudioFormat>();
+
+    // Checked before anything is prepared for the rate: an absurd one would size huge buffers.
+    if (! formatOffersRate (*format, exportRate))
+        return "Could not initialise the export writer.";
+
     MixSnapshot mix;
     const auto solo = soloTrack.load();
     for (int k = 0; k < numTracks; ++k)
@@ -182,15 +192,8 @@ juce::String TapeEngine::exportMix (const juce::File& target, const ExportSettin
     if (! stream->openedOk())
         return "Could not create the export file.";
 
-    std::unique_ptr<juce::AudioFormat> format;
-    if (request.formatId == 1)
-        format = std::make_unique<juce::AiffAudioFormat>();
-    else
-        format = std::make_unique<juce::WavAudioFormat>();
-
-    std::unique_ptr<juce::AudioFormatWriter> writer;
-    if (formatOffersRate (*format, exportRate))
-        writer.reset (format->createWriterFor (stream.get(), exportRate, 2, request.bitDepth, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format->createWriterFor (stream.get(), exportRate, 2, request.bitDepth, {}, 0));
     if (writer == nullptr)
         return "Could not initialise the export writer.";
     static_cast<void> (stream.release()); // the writer owns it now

@@ -73,8 +73,11 @@ void TapeEngine::stopTransport() noexcept
     reversing.store (false);
     clickSamplesLeft.store (0, std::memory_order_relaxed);
 
-    for (int k = 0; k < numTracks; ++k)
-        applyPendingRecordMode (tracks[(size_t) k], k);
+    // An arming that waited for a bar line takes effect now. This thread also makes every
+    // disarm, so it needs no hand-over flag: the exchange alone decides who applies it.
+    for (auto& t : tracks)
+        if (const auto pending = t.pendingRecordMode.exchange (0); pending != 0)
+            t.recordMode.store (pending);
 
     for (auto& t : tracks)
         t.tapeMeter.store (0.0f);
@@ -113,6 +116,12 @@ void TapeEngine::locate (double position) noexcept
     position = std::min (position, (double) TapeTrack::maxLength);
     shownPosition.store (position);
     locateRequest.store (position);
+
+    // Have tape ready where play will start: the audio thread only asks for it while it
+    // plays, which would drop the first moments of a take started right after the locate.
+    const auto needed = std::clamp ((int32_t) (position / TapeChunk::length) + 8, 8, TapeTrack::maxChunks);
+    if (needed > wantedChunkCount.load())
+        wantedChunkCount.store (needed);
 }
 
 void TapeEngine::waitForArmHandoff (int index) const noexcept
@@ -123,9 +132,9 @@ void TapeEngine::waitForArmHandoff (int index) const noexcept
 
 void TapeEngine::applyPendingRecordMode (TapeTrack& track, int index) noexcept
 {
-    // Shared by the bar line (audio thread) and stop (message thread). The busy flag is
-    // raised before the exchange: a disarm that stored its pending 0 either makes the
-    // exchange find nothing, or sees the flag and waits for us before storing its mode.
+    // The bar-line take on the audio thread. The busy flag is raised before the exchange:
+    // a disarm that stored its pending 0 either makes the exchange find nothing, or sees
+    // the flag and waits for us before storing its mode.
     auto pending = track.pendingRecordMode.load();
     if (pending == 0)
         return;

@@ -101,6 +101,7 @@ TEST_F (MixExportFailure, WriterThatCannotBeMade)
         { wav, 48000.0, 0 },
         { wav, 12345.0, 16 },  // a rate the format does not offer
         { aiff, 0.5, 24 },     // counts as 1 Hz
+        { wav, 1.0e10, 24 },   // nothing is prepared for a rate that cannot be written
     };
 
     const auto target = existingTarget();

@@ -277,6 +277,29 @@ TEST (TransportLocate, TheAudioThreadTakesTheRequestTruncated)
     }
 }
 
+TEST (TransportLocate, ATakeStartedRightAfterALocateFarAwayLosesNothing)
+{
+    // Tape exists only for the first eight chunks; the user locates to a minute in, the
+    // tape view's timer ticks once, and recording starts there.
+    EngineRig rig (48000.0, 512);
+    rig.growTape = false;
+    rig->setCountInEnabled (false);
+    rig->setMonitorMode (0, MonitorMode::in);
+    rig->setRecordModeNow (0, RecordMode::overdub);
+    const auto start = 60.0 * 48000.0;
+    rig->locate (start);
+    rig->ensureTapeChunks(); // one timer tick
+
+    rig.setInput (0, 0.25f);
+    rig.setInput (1, 0.25f);
+    rig->startTransport();
+    rig.run (512);
+
+    for (const auto p : { (int64_t) start, (int64_t) start + 511 })
+        EXPECT_EQ (rig->readTapeSample (0, 0, (int32_t) p), 0.25f) << p;
+    EXPECT_EQ (rig->getTapeLength (0), (int32_t) start + 512);
+}
+
 TEST (TransportLocate, LocatingWhilePlayingPlaysOnFromThere)
 {
     EngineRig rig;
