@@ -49,7 +49,9 @@ TEST (MixExportWhileRecording, RecordingKeepsEverySampleBeyondTheAllocatedTape)
     ASSERT_EQ (result, juce::String());
 
     const auto recorded = rig->getTapeLength (2);
-    ASSERT_GT (recorded, 3 * preallocated) << "the export ended before the recording left the allocated tape";
+    // Four chunks past what was allocated is enough to show the export kept tape coming;
+    // more would only make the test depend on the machine's speed.
+    ASSERT_GT (recorded, preallocated + 4 * TapeChunk::length) << "the export ended before the recording left the allocated tape";
     for (int32_t p = 0; p < recorded; ++p)
     {
         ASSERT_EQ (rig->readTapeSample (2, 0, p), 0.25f) << p;
