@@ -283,8 +283,17 @@ public:
     int32_t deviceInputCount = -1; // -1: the callback's channels are the device's channels
 
 private:
+    struct Block;
+    struct SampleMix;
     void processBlock (const float* const* inputs, int numInputs, float* left, float* right,
                        bool monoOutput, int offset, int numSamples) noexcept;
+    void beginBlock (Block& block) noexcept;
+    void jumpAtLoopMarker (Block& block) noexcept;
+    void mixTrack (Block& block, SampleMix& mix, int track, const float* const* inputs, int numInputs,
+                   int sampleIndex) noexcept;
+    void mixSends (SampleMix& mix) noexcept;
+    void soundClicksAndCountIn (Block& block, SampleMix& mix, int64_t beat, bool beatStarts) noexcept;
+    void endBlock (Block& block) noexcept;
     int addModule (EffectChainState* chain, ModuleType type);
     static void removeModule (EffectChainState* chain, int slot) noexcept;
     static void moveModule (EffectChainState* chain, int from, int to) noexcept;
