@@ -1,5 +1,6 @@
 // The engine's start-up values come from the settings store. The store is a process-wide
 // singleton; each TEST runs in a process and a temporary HOME of its own.
+#include "support/SettingsFile.h"
 #include <gtest/gtest.h>
 
 #include "engine/AppSettings.h"
@@ -11,20 +12,9 @@
 
 namespace
 {
-// Writes the settings file the way a user editing it by hand would.
 void writeSettingsFile (std::initializer_list<std::pair<const char*, const char*>> values)
 {
-    juce::XmlElement root ("PROPERTIES");
-    for (const auto& [key, value] : values)
-    {
-        auto* entry = root.createNewChildElement ("VALUE");
-        entry->setAttribute ("name", key);
-        entry->setAttribute ("val", value);
-    }
-
-    const auto file = AppSettings::getSettingsFile();
-    ASSERT_TRUE (file.getParentDirectory().createDirectory());
-    ASSERT_TRUE (root.writeTo (file));
+    testenv::writeSettingsFile (AppSettings::getSettingsFile(), values);
 }
 
 TEST (StartupSettings, UnconfiguredStoreGivesTheBuiltInDefaults)

@@ -1,6 +1,7 @@
 // The store is a process-wide singleton whose life only goes forward (unconfigured,
 // configured, flushed) and every test works on a settings file of its own, so each
 // test needs a process and a temporary HOME of its own, as ctest gives it.
+#include "support/SettingsFile.h"
 #include <gtest/gtest.h>
 
 #include "engine/AppSettings.h"
@@ -28,20 +29,9 @@ juce::File expectedSettingsFile()
     return homeFolder().getChildFile (".config").getChildFile ("Velloran Tape").getChildFile ("Velloran Tape.settings");
 }
 
-// Writes a settings file the way a user editing it by hand would.
 void writeSettingsFile (std::initializer_list<std::pair<const char*, const char*>> values)
 {
-    juce::XmlElement root ("PROPERTIES");
-    for (const auto& [key, value] : values)
-    {
-        auto* entry = root.createNewChildElement ("VALUE");
-        entry->setAttribute ("name", key);
-        entry->setAttribute ("val", value);
-    }
-
-    const auto file = expectedSettingsFile();
-    ASSERT_TRUE (file.getParentDirectory().createDirectory());
-    ASSERT_TRUE (root.writeTo (file));
+    testenv::writeSettingsFile (expectedSettingsFile(), values);
 }
 
 // What the file on disk holds for a key, independent of the store's memory.
