@@ -1,9 +1,9 @@
 // The engine's start-up values come from the settings store. The store is a process-wide
 // singleton; each TEST runs in a process and a temporary HOME of its own.
-#include "support/SettingsFile.h"
 #include <gtest/gtest.h>
 
 #include "engine/AppSettings.h"
+#include "support/SettingsFile.h"
 #include "engine/TapeEngine.h"
 
 #include <initializer_list>

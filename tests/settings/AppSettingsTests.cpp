@@ -1,10 +1,10 @@
 // The store is a process-wide singleton whose life only goes forward (unconfigured,
 // configured, flushed) and every test works on a settings file of its own, so each
 // test needs a process and a temporary HOME of its own, as ctest gives it.
-#include "support/SettingsFile.h"
 #include <gtest/gtest.h>
 
 #include "engine/AppSettings.h"
+#include "support/SettingsFile.h"
 
 #include <pwd.h>
 #include <unistd.h>
