@@ -299,7 +299,7 @@ private:
     static void moveModule (EffectChainState* chain, int from, int to) noexcept;
     bool takeCountInRequest (int32_t beats) noexcept;
     bool finishCountIn() noexcept;
-    bool revokeCountIn() noexcept;
+    void revokeCountIn() noexcept;
     void applyPendingRecordMode (TapeTrack& track, int index) noexcept;
     void waitForArmHandoff (int index) const noexcept;
     double samplesPerBeat() const noexcept;

@@ -20,16 +20,14 @@ bool TapeEngine::willCountIn() const noexcept
     });
 }
 
-bool TapeEngine::revokeCountIn() noexcept
+void TapeEngine::revokeCountIn() noexcept
 {
-    const auto revoked = countInTicket.exchange (0);
+    countInTicket.store (0);
 
     // The audio thread may be between winning its compare-and-exchange and storing the
     // play state; whatever we store next must land after that.
     while (countInHandoffBusy.load())
         std::this_thread::yield();
-
-    return revoked != 0;
 }
 
 void TapeEngine::cancelCountIn() noexcept
