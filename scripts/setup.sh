@@ -9,6 +9,7 @@ packages=(
   libfreetype-dev libfontconfig-dev
   zlib1g-dev libpng-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-manrope
   xvfb xauth jackd2 sox
 )
 juce_package=juce-modules-source-data
