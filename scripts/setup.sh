@@ -10,7 +10,7 @@ packages=(
   zlib1g-dev libpng-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-manrope
-  xvfb xauth jackd2 sox
+  xvfb xauth openbox x11-utils xdotool imagemagick jackd2 sox
 )
 juce_package=juce-modules-source-data
 

@@ -1,0 +1,69 @@
+#pragma once
+
+// What window tests need on the harness's display: running the message loop while
+// waiting for something to happen, driving the mouse and keyboard from outside as a
+// person would (xdotool), and reading the screen (ImageMagick's import).
+// Header only: it needs the GUI modules, which only window suites link.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace juce::detail
+{
+// JUCE's own one-message step of the Linux message loop (declared in JUCE's sources).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace testenv
+{
+// Runs the message loop until `done` holds or the time is up; returns whether it held.
+template <typename Condition>
+bool pumpUntil (Condition&& done, double timeoutMs = 5000.0)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+    return true;
+}
+
+// Runs the message loop for a while (events that should have no effect get their chance).
+inline void pumpFor (double ms)
+{
+    pumpUntil ([] { return false; }, ms);
+}
+
+// Runs a program to its end while the message loop keeps running; returns its exit code.
+inline int run (const juce::StringArray& command, juce::String* output = nullptr)
+{
+    juce::ChildProcess process;
+    if (! process.start (command))
+        return -1;
+    pumpUntil ([&] { return ! process.isRunning(); }, 20000.0);
+    if (output != nullptr)
+        *output = process.readAllProcessOutput();
+    return process.waitForProcessToFinish (1000) ? (int) process.getExitCode() : -1;
+}
+
+// xdotool with the given arguments, e.g. xdotool ({ "mousemove", "--sync", "100", "200" }).
+inline int xdotool (juce::StringArray arguments)
+{
+    arguments.insert (0, "xdotool");
+    return run (arguments);
+}
+
+// A screenshot of a rectangle of the screen (null image when import failed).
+inline juce::Image grabScreen (juce::Rectangle<int> area)
+{
+    const auto file = juce::File::createTempFile (".png");
+    const auto geometry = juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+"
+                        + juce::String (area.getX()) + "+" + juce::String (area.getY());
+    juce::Image image;
+    if (run ({ "import", "-window", "root", "-crop", geometry, file.getFullPathName() }) == 0)
+        image = juce::ImageFileFormat::loadFrom (file);
+    file.deleteFile();
+    return image;
+}
+} // namespace testenv
