@@ -47,12 +47,17 @@ TEST_F (LookOnScreenTest, ATopLevelWindowShowsWhatItPaints)
 
     auto* content = window.getContentComponent();
     ASSERT_TRUE (testenv::pumpUntil ([&] { return content->isShowing() && window.getPeer() != nullptr; }));
-    testenv::pumpFor (300);
 
-    const auto centre = content->getScreenBounds().getCentre();
-    const auto image = testenv::grabScreen ({ centre.x - 2, centre.y - 2, 5, 5 });
-    ASSERT_TRUE (image.isValid());
-    EXPECT_EQ (image.getPixelAt (2, 2).getARGB(), AppColours::getTrackColour (2).getARGB());
+    const auto expected = AppColours::getTrackColour (2).getARGB();
+    juce::uint32 shown = 0;
+    testenv::pumpUntil ([&]
+    {
+        const auto centre = content->getScreenBounds().getCentre();
+        const auto image = testenv::grabScreen ({ centre.x, centre.y, 1, 1 });
+        shown = image.isValid() ? image.getPixelAt (0, 0).getARGB() : 0;
+        return shown == expected;
+    }, 10000.0);
+    EXPECT_EQ (shown, expected);
 }
 
 // Alerts are JUCE's own, in the application's look: black, a faint rounded outline, black
