@@ -46,7 +46,7 @@ TEST_F (LookOnScreenTest, ATopLevelWindowShowsWhatItPaints)
     window.setVisible (true);
 
     auto* content = window.getContentComponent();
-    ASSERT_TRUE (testenv::pumpUntil ([&] { return content->isShowing() && window.getPeer() != nullptr; }));
+    ASSERT_TRUE (testenv::waitForWindowOnScreen (window, "Swatch"));
 
     const auto expected = AppColours::getTrackColour (2).getARGB();
     juce::uint32 shown = 0;

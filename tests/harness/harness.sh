@@ -6,14 +6,25 @@ set -u
 action=$1 service=$2 dir=$3
 mkdir -p "$dir"
 
+# Stops the processes whose pid files are given: all asked at once, then waited for.
 stop_pid() {
-  local file=$1
-  [ -f "$file" ] || return 0
-  local pid; pid=$(cat "$file")
-  kill "$pid" 2>/dev/null
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -9 "$pid" 2>/dev/null
-  rm -f "$file"
+  local file pids=()
+  for file in "$@"; do
+    [ -f "$file" ] || continue
+    pids+=("$(cat "$file")")
+    rm -f "$file"
+  done
+  [ ${#pids[@]} -eq 0 ] && return 0
+  kill "${pids[@]}" 2>/dev/null
+  local pid alive
+  for _ in $(seq 50); do
+    alive=0
+    for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
+    [ $alive -eq 0 ] && break
+    sleep 0.1
+  done
+  for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && kill -9 "$pid" 2>/dev/null; done
+  return 0
 }
 
 # Openbox on the display: windows get mapped, focused and decorated as on a desktop.
@@ -34,8 +45,7 @@ start_window_manager() {
 
 case "$action:$service" in
   start:display)
-    stop_pid "$dir/window-manager.pid"
-    stop_pid "$dir/display.pid"
+    stop_pid "$dir/window-manager.pid" "$dir/display.pid"
     for n in $(seq 90 190); do
       [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
       Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp >"$dir/display.log" 2>&1 &
@@ -53,7 +63,7 @@ case "$action:$service" in
     done
     echo "harness: could not start Xvfb" >&2; cat "$dir/display.log" >&2; exit 1 ;;
   stop:display)
-    stop_pid "$dir/window-manager.pid"; stop_pid "$dir/display.pid"; rm -f "$dir/display" ;;
+    stop_pid "$dir/window-manager.pid" "$dir/display.pid"; rm -f "$dir/display" ;;
   start:jack)
     stop_pid "$dir/jack.pid"
     name="velloran-test-$$-$RANDOM"

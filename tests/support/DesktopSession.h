@@ -47,11 +47,33 @@ inline int run (const juce::StringArray& command, juce::String* output = nullptr
     return process.waitForProcessToFinish (1000) ? (int) process.getExitCode() : -1;
 }
 
-// xdotool with the given arguments, e.g. xdotool ({ "mousemove", "--sync", "100", "200" }).
+// xdotool with the given arguments, e.g. xdotool ({ "mousemove", "100", "200", "click", "1" }).
+// (Not "mousemove --sync": it waits for a move that never comes when the pointer is there already.)
 inline int xdotool (juce::StringArray arguments)
 {
     arguments.insert (0, "xdotool");
     return run (arguments);
+}
+
+// Waits until the window manager shows a top-level window of this title and the window
+// has stopped moving (the manager may place it after it is mapped); true when it has.
+inline bool waitForWindowOnScreen (const juce::Component& window, const juce::String& title)
+{
+    if (! pumpUntil ([&] { return run ({ "xdotool", "search", "--onlyvisible", "--name", title }) == 0; }, 10000.0))
+        return false;
+
+    auto lastBounds = window.getScreenBounds();
+    auto stableSince = juce::Time::getMillisecondCounterHiRes();
+    return pumpUntil ([&]
+    {
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+        if (window.getScreenBounds() != lastBounds)
+        {
+            lastBounds = window.getScreenBounds();
+            stableSince = now;
+        }
+        return now - stableSince > 150.0;
+    }, 5000.0);
 }
 
 // A screenshot of a rectangle of the screen (null image when import failed).
