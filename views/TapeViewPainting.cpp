@@ -39,6 +39,7 @@ constexpr float busyMarkerOpacity = 0.4f; // the marker button while the transpo
 constexpr float clickFlashBrightening = 0.18f;
 constexpr float selectedWaveAlpha = 0.95f;
 constexpr float otherWaveAlpha = 0.72f;
+constexpr float waveStrokeThickness = 1.1f;
 
 // What one paint reads of the engine, once.
 struct TrackReading
@@ -306,21 +307,23 @@ void paintWaveform (juce::Graphics& g, const TapeEngine& engine, int trackIndex,
     g.setColour (faintWhite (centreLineAlpha));
     g.drawLine (x0, centreY, x0 + (float) wave.getWidth(), centreY, 1.0f);
 
-    juce::Path strokes;
+    // Each column's stroke from its lowest to its highest sample, 1.1 px wide: filled as a
+    // bar rather than stroked as one path per lane, which cost the software renderer more
+    // than everything else in the view together (edge tables with thousands of edges).
+    g.setColour ((track.clipped ? AppColours::clip : track.colour).withAlpha (selected ? selectedWaveAlpha : otherWaveAlpha));
+    constexpr float halfStroke = waveStrokeThickness / 2.0f;
     for (int p = 0; p < wave.getWidth(); ++p)
     {
         const auto from = (int64_t) std::floor (window.start + p * window.samplesPerPixel);
         const auto to = (int64_t) std::ceil (window.start + (p + 1) * window.samplesPerPixel);
         const auto range = getWaveMinMax (engine, trackIndex, from, to);
         if (range.min == range.max)
-            continue;
+            continue; // silence, a constant value, or no tape here
         const auto x = x0 + (float) p + 0.5f;
-        strokes.startNewSubPath (x, centreY - half * range.max);
-        strokes.lineTo (x, centreY - half * range.min);
+        const auto top = centreY - half * range.max;
+        const auto length = half * (range.max - range.min);
+        g.fillRect (juce::Rectangle<float> (x - halfStroke, top - halfStroke, waveStrokeThickness, length + waveStrokeThickness));
     }
-
-    g.setColour ((track.clipped ? AppColours::clip : track.colour).withAlpha (selected ? selectedWaveAlpha : otherWaveAlpha));
-    g.strokePath (strokes, roundStroke (1.1f));
 }
 
 void paintGrid (juce::Graphics& g, const TapeLaneLayout& lane, const EngineReading& engine, const WaveWindow& window)
