@@ -83,7 +83,7 @@ struct EngineReading
             t.colour = AppColours::getTrackColour (track);
             t.recordMode = engine.getRecordMode (track);
             t.pendingMode = engine.getPendingRecordMode (track);
-            t.monitorSegment = monitorSegmentFor (engine.tracks[(size_t) track].monitorMode.load());
+            t.monitorSegment = toInt (engine.getMonitorMode (track)); // unexpected values read as AUTO
             t.soloed = engine.isSolo (track);
             t.muted = engine.isMuted (track);
             t.clipped = engine.isClipped (track);

@@ -158,12 +158,3 @@ float pendingBlinkAlpha (double timeSeconds) noexcept
 {
     return (float) (0.35 + 0.4 * std::abs (std::sin (7.0 * timeSeconds)));
 }
-
-int monitorSegmentFor (int32_t monitorMode) noexcept
-{
-    if (monitorMode == 0)
-        return 0;
-    if (monitorMode == 2)
-        return 2;
-    return 1;
-}

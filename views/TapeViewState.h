@@ -79,6 +79,3 @@ double positionAfterWheel (double playhead, float step, double visibleSpan) noex
 
 // Alpha of a record button whose mode is pending: a blink of period pi / 7 s.
 float pendingBlinkAlpha (double timeSeconds) noexcept;
-
-// The monitor segment lit for a stored mode: IN 0, OFF 2, anything else AUTO 1.
-int monitorSegmentFor (int32_t monitorMode) noexcept;

@@ -55,15 +55,19 @@ inline int xdotool (juce::StringArray arguments)
     return run (arguments);
 }
 
-// Waits until the window manager shows a top-level window of this title and the window
-// has stopped moving (the manager may place it after it is mapped); true when it has.
-inline bool waitForWindowOnScreen (const juce::Component& window, const juce::String& title)
+// Waits until the window manager shows a top-level window of this title at the size it
+// was given, and the window has stopped moving; true when it has. JUCE maps a new window
+// before it asks for its size, and on a loaded machine the manager now and then keeps a
+// default size of its own (128 x 128 at the top left): the size is asked for again.
+inline bool waitForWindowOnScreen (juce::Component& window, const juce::String& title)
 {
+    const auto wantedSize = window.getBounds().getBottomRight() - window.getPosition();
     if (! pumpUntil ([&] { return run ({ "xdotool", "search", "--onlyvisible", "--name", title }) == 0; }, 10000.0))
         return false;
 
     auto lastBounds = window.getScreenBounds();
     auto stableSince = juce::Time::getMillisecondCounterHiRes();
+    auto askedAt = stableSince;
     return pumpUntil ([&]
     {
         const auto now = juce::Time::getMillisecondCounterHiRes();
@@ -72,8 +76,14 @@ inline bool waitForWindowOnScreen (const juce::Component& window, const juce::St
             lastBounds = window.getScreenBounds();
             stableSince = now;
         }
-        return now - stableSince > 150.0;
-    }, 5000.0);
+        const auto sized = window.getWidth() == wantedSize.x && window.getHeight() == wantedSize.y;
+        if (! sized && now - askedAt > 300.0)
+        {
+            window.setSize (wantedSize.x, wantedSize.y);
+            askedAt = now;
+        }
+        return sized && now - stableSince > 150.0;
+    }, 10000.0);
 }
 
 // A screenshot of a rectangle of the screen (null image when import failed).

@@ -195,13 +195,9 @@ TEST (TapeViewArithmetic, RecordModeToggle)
             << toInt (row.pressed) << " " << toInt (row.recordMode) << " " << toInt (row.pending);
 }
 
-TEST (TapeViewArithmetic, PendingBlinkAndMonitorSegments)
+TEST (TapeViewArithmetic, PendingBlink)
 {
     EXPECT_NEAR (pendingBlinkAlpha (0.0), 0.35f, 1e-6);
     EXPECT_NEAR (pendingBlinkAlpha (pi / 14.0), 0.75f, 1e-6);
     EXPECT_NEAR (pendingBlinkAlpha (pi / 7.0), 0.35f, 1e-5); // period pi / 7 s
-
-    const struct { int32_t mode; int segment; } rows[] = { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 1 }, { -1, 1 } };
-    for (const auto& row : rows)
-        EXPECT_EQ (monitorSegmentFor (row.mode), row.segment) << row.mode;
 }

@@ -29,6 +29,15 @@ struct TapeViewWindowTest : ::testing::Test
         window->setVisible (true);
         window->toFront (true);
         ASSERT_TRUE (testenv::waitForWindowOnScreen (*window, "Tape View Test"));
+
+        // A click on a blank part of the header makes it the active window, as a person would.
+        bool active = false;
+        for (int attempt = 0; attempt < 5 && ! active; ++attempt)
+        {
+            clickAt ({ 300, 150 });
+            active = testenv::pumpUntil ([this] { return window->isActiveWindow(); }, 2000.0);
+        }
+        ASSERT_TRUE (active);
     }
 
     void TearDown() override
