@@ -53,7 +53,9 @@ juce::String centreOf (juce::Component& c, bool xCoordinate)
 
 void clickAt (juce::Component& c)
 {
-    ASSERT_EQ (testenv::xdotool ({ "mousemove", "--sync", centreOf (c, true), centreOf (c, false) }), 0);
+    // No --sync: it waits for a motion that never comes when the pointer is already there.
+    // The server takes the move before the click all the same.
+    ASSERT_EQ (testenv::xdotool ({ "mousemove", centreOf (c, true), centreOf (c, false) }), 0);
     testenv::pumpFor (50); // a menu highlights the item under the pointer on its own timer
     ASSERT_EQ (testenv::xdotool ({ "click", "1" }), 0);
 }
