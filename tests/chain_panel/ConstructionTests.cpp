@@ -339,6 +339,12 @@ TEST_F (ChainPanelTest, TheAccentFollowsTheStoredTrackColour)
     EXPECT_EQ (panel->getAccentColour().getARGB(), 0xff123456u);
     EXPECT_EQ (probe.filterKnob (3).findColour (juce::Slider::rotarySliderFillColourId).getARGB(), 0xff123456u);
 
+    // A colour changed in the settings reaches the shown panel through their change message.
+    settings.setTrackColourArgb (1, 0xff654321);
+    settings.sendSynchronousChangeMessage();
+    EXPECT_EQ (probe.filterKnob (3).findColour (juce::Slider::rotarySliderFillColourId).getARGB(), 0xff654321u);
+    EXPECT_EQ (probe.bypassButton (3).getAccentColour().getARGB(), 0xff654321u);
+
     panel->setSendIndex (0);
     EXPECT_EQ (panel->getAccentColour().getARGB(), 0xffffffffu);
 }

@@ -101,3 +101,35 @@ TEST_F (ChainPanelTest, PanelsRenderForALook)
     keepSnapshot (send, "chain-send");
     EXPECT_EQ (send.getPixelAt (2, 2).getARGB(), AppColours::background.getARGB());
 }
+
+// The face buttons: a running module's dot is a solid accent disc, a bypassed one's a ring;
+// "Heavy" fills with the accent when on; the close button is a white cross on black.
+TEST_F (ChainPanelTest, FaceButtonsShowTheirState)
+{
+    const auto accent = juce::Colour (0xff5ee9c4);
+    const auto draw = [] (juce::Button& button, int width, int height)
+    {
+        button.setSize (width, height);
+        return button.createComponentSnapshot (button.getLocalBounds(), false);
+    };
+
+    TrackControlChain::BypassButton bypass;
+    bypass.setAccentColour (accent);
+    auto running = draw (bypass, 10, 10);
+    EXPECT_EQ (running.getPixelAt (5, 5), accent);
+    bypass.setToggleState (true, juce::dontSendNotification);
+    auto bypassed = draw (bypass, 10, 10);
+    EXPECT_EQ (bypassed.getPixelAt (5, 5), AppColours::background);
+    EXPECT_GT (bypassed.getPixelAt (5, 0).getGreen(), 0x60); // the ring
+
+    TrackControlChain::SaturationModeButton heavy;
+    heavy.setAccentColour (accent);
+    EXPECT_EQ (draw (heavy, 68, 20).getPixelAt (4, 10), AppColours::background);
+    heavy.setToggleState (true, juce::dontSendNotification);
+    EXPECT_EQ (draw (heavy, 68, 20).getPixelAt (4, 10), accent);
+
+    TrackControlChain::CloseButton close;
+    const auto cross = draw (close, 18, 18);
+    EXPECT_GT (cross.getPixelAt (9, 9).getBrightness(), 0.8f);
+    EXPECT_EQ (cross.getPixelAt (9, 3), AppColours::background);
+}
