@@ -8,7 +8,8 @@
 
 namespace
 {
-constexpr int dragThreshold = 4; // px from the press, rounded, before a drag starts
+constexpr int dragThreshold = 4;  // px from the press, rounded, before a drag starts
+constexpr int titleRowMargin = 10; // below the handle, down to the face's body
 
 // The slot a drag description names, or -1 when it names none.
 int slotOf (const juce::var& description) noexcept
@@ -26,11 +27,24 @@ void TrackControlChain::ModuleDragHandle::mouseDrag (const juce::MouseEvent& e)
         return;
 
     auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
-    if (container == nullptr)
+    if (container == nullptr || container->isDragAndDropActive())
         return;
 
-    // No image of our own: the framework makes one from the handle.
-    container->startDragging (slot, this, juce::ScaledImage(), true, nullptr, &e.source);
+    // The framework's picture of the handle would be empty, as the handle paints nothing: a
+    // transparent image, or on a desktop without compositing a white slab. The drag carries
+    // the face's title row instead, held where it was grabbed; the rest of the face stays
+    // uncovered, and with it the marker of where the face would land.
+    juce::ScaledImage picture;
+    juce::Point<int> grabOffset;
+    if (auto* panel = findParentComponentOfClass<TrackControlChain>())
+        if (const auto face = panel->faceOfSlot (slot); ! face.isEmpty())
+        {
+            const auto titleRow = face.withBottom (std::min (face.getBottom(), getBottom() + titleRowMargin));
+            picture = juce::ScaledImage (panel->content.createComponentSnapshot (titleRow, true));
+            grabOffset = titleRow.getPosition() - e.getEventRelativeTo (&panel->content).getMouseDownPosition();
+        }
+
+    container->startDragging (slot, this, picture, true, picture.getImage().isValid() ? &grabOffset : nullptr, &e.source);
 }
 
 //==============================================================================
@@ -69,6 +83,14 @@ void TrackControlChain::ContentComponent::itemDropped (const SourceDetails& deta
         owner.moduleDropped ((int) details.description, details.localPosition.x);
     dropIndex = -1;
     repaint();
+}
+
+juce::Rectangle<int> TrackControlChain::faceOfSlot (int slot) const noexcept
+{
+    for (int entry = 0; entry < activeCount; ++entry)
+        if (activeSlots[entry] == slot)
+            return faceBounds[entry];
+    return {};
 }
 
 // The dragged module lands before the face under the pointer, or last beyond the last face.

@@ -234,6 +234,7 @@ private:
     void layoutModules();
     void paintModuleFace (juce::Graphics&);
     void moduleDropped (int slot, int x);
+    juce::Rectangle<int> faceOfSlot (int slot) const noexcept; // empty when the slot is not shown
 
     // The controls of one module type in one slot, in the order ChainGeometry::layoutFace
     // places them (the bypass, close and drag handle of every face not included).

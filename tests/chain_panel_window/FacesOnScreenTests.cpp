@@ -2,6 +2,8 @@
 // window's peer delivers, and an EQ frequency typed on the keyboard.
 #include "chain_panel_window/PanelWindow.h"
 
+#include "app/AppColours.h"
+
 namespace
 {
 constexpr int F = 1, E = 2, U = 12; // filter, EQ, utility
@@ -24,6 +26,16 @@ struct PeerMouse
 
 struct FacesOnScreenTest : panelwindow::PanelWindowTest
 {
+    // The window JUCE shows under the pointer while a drag runs.
+    juce::Component* findDragPicture()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c != &window && c->isVisible())
+                return c;
+        return nullptr;
+    }
+
     void SetUp() override
     {
         PanelWindowTest::SetUp();
@@ -33,6 +45,14 @@ struct FacesOnScreenTest : panelwindow::PanelWindowTest
         ASSERT_EQ (testenv::xdotool ({ "mousemove", "0", "0" }), 0);
         setTypes (sendChain (0), { F, E, U });
         panel->setSendIndex (0);
+    }
+
+    // JUCE fades the dropped picture out in a window of its own, which must be gone before
+    // JUCE shuts down: deleted after the display is closed, it crashes.
+    void TearDown() override
+    {
+        EXPECT_TRUE (testenv::pumpUntil ([this] { return findDragPicture() == nullptr; }));
+        PanelWindowTest::TearDown();
     }
 };
 } // namespace
@@ -59,6 +79,16 @@ TEST_F (FacesOnScreenTest, DraggingAFaceByItsHandleReordersTheChain)
 
     mouse.at (content, { 500, 100 }, true); // over the utility's face
     EXPECT_EQ (content.dropIndex, 2);
+
+    // The pointer carries the filter's title row, held where the handle was grabbed.
+    auto* picture = findDragPicture();
+    ASSERT_NE (picture, nullptr);
+    EXPECT_EQ (picture->getWidth(), 166);
+    EXPECT_EQ (picture->getHeight(), 48);
+    const auto grabbed = handle.getPosition() + press; // in the content, the face at 0, 0
+    EXPECT_EQ (picture->getScreenPosition(), content.localPointToGlobal (juce::Point<int> (500, 100) - grabbed));
+    const auto seen = picture->createComponentSnapshot (picture->getLocalBounds());
+    EXPECT_EQ (seen.getPixelAt (83, 40), AppColours::background) << "not the face";
     mouse.at (content, { 500, 100 }, false);
 
     EXPECT_EQ (typesOf (sendChain (0)), (std::vector<int> { E, F, U, 0, 0, 0, 0, 0 }));

@@ -6,7 +6,6 @@
 #include "support/DesktopSession.h"
 #include "support/TestEnvironment.h"
 
-#include <utility>
 
 namespace panelwindow
 {
@@ -49,17 +48,9 @@ struct PanelWindowTest : ChainPanelTest
         window.centreWithSize (host.getWidth(), host.getHeight());
         window.setVisible (true);
         window.toFront (true);
+        // Placed, decorated and at its own size (a loaded window manager may keep one of its own).
+        ASSERT_TRUE (testenv::waitForWindowOnScreen (window, window.getName()));
         ASSERT_TRUE (testenv::pumpUntil ([this] { return window.isActiveWindow(); }));
-
-        // The window manager places and decorates the window after mapping it; clicks aim at
-        // where the window has come to rest.
-        auto placed = window.getScreenBounds();
-        ASSERT_TRUE (testenv::pumpUntil ([this, &placed]
-        {
-            testenv::pumpFor (100);
-            const auto now = window.getScreenBounds();
-            return std::exchange (placed, now) == now;
-        }));
     }
 
     void TearDown() override { window.clearContentComponent(); }
