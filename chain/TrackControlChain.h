@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -17,7 +18,12 @@
 class TrackControlChain final : public juce::Component, private juce::Timer, private juce::ChangeListener
 {
 public:
-    explicit TrackControlChain (TapeEngine& engine);
+    // The clock the modulation pictures move by, in milliseconds: the high-resolution
+    // counter, or a test's own.
+    using Clock = std::function<double()>;
+    static double systemClockMs();
+
+    explicit TrackControlChain (TapeEngine& engine, Clock clock = systemClockMs);
     ~TrackControlChain() override;
 
     // --- which chain is shown ------------------------------------------------------------
@@ -263,6 +269,7 @@ private:
 
     // --- members ---------------------------------------------------------------------------
     TapeEngine& engine; // not owned; outlives the panel
+    Clock clock;
     int isSendChain = 0;
     int trackIndex = 0;
     int sendIndex = 0;
@@ -301,7 +308,7 @@ private:
     PerSlot<juce::Rectangle<int>> faceBounds {};
     PerSlot<float> chorusPhases {}, chorusSpeeds {}, phaserPhases {}, phaserSpeeds {};
     int activeCount = 0;
-    double lastTimerMs = 0.0;
+    double lastTimerMs = 0.0; // the clock at the previous tick; 0 before the first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackControlChain)
 };

@@ -46,6 +46,15 @@ struct TrackControlChainProbe
     std::vector<int> activeTypes() const { return { panel.activeTypes.begin(), panel.activeTypes.begin() + panel.activeCount }; }
     juce::Rectangle<int> faceBounds (int entry) const { return panel.faceBounds[entry]; }
 
+    // The timer and the settings listener, called as JUCE would.
+    void tick() { panel.timerCallback(); }
+    void changeMessageFrom (juce::ChangeBroadcaster& source) { panel.changeListenerCallback (&source); }
+    float& chorusPhase (int slot) { return panel.chorusPhases[slot]; }
+    float& chorusSpeed (int slot) { return panel.chorusSpeeds[slot]; }
+    float& phaserPhase (int slot) { return panel.phaserPhases[slot]; }
+    float& phaserSpeed (int slot) { return panel.phaserSpeeds[slot]; }
+    double lastTimerMs() const { return panel.lastTimerMs; }
+
     static juce::PopupMenu buildAddModuleMenu() { return TrackControlChain::buildAddModuleMenu(); }
     static ModuleType moduleTypeForMenuItem (int id) { return TrackControlChain::moduleTypeForMenuItem (id); }
     static void addModuleMenuFinished (TrackControlChain* panel, int result)
@@ -136,9 +145,9 @@ struct ChainPanelTest : ::testing::Test
     std::unique_ptr<TrackControlChain> panel = makePanel();
     TrackControlChainProbe probe { *panel };
 
-    std::unique_ptr<TrackControlChain> makePanel()
+    std::unique_ptr<TrackControlChain> makePanel (TrackControlChain::Clock clock = TrackControlChain::systemClockMs)
     {
-        auto made = std::make_unique<TrackControlChain> (*engine);
+        auto made = std::make_unique<TrackControlChain> (*engine, std::move (clock));
         made->setSize (1072, 236); // as in the main window: content 208 high
         return made;
     }
