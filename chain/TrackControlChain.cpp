@@ -343,18 +343,3 @@ void TrackControlChain::ContentComponent::paint (juce::Graphics& g)
         g.drawLine (x, 0.0f, x, (float) getHeight(), 2.0f);
     }
 }
-
-// Until the faces are drawn: each face and the input strip as a frame in the accent.
-void TrackControlChain::paintModuleFace (juce::Graphics& g)
-{
-    g.fillAll (AppColours::background);
-    g.setColour (getAccentColour());
-
-    constexpr float frameCorner = 12.0f;
-    if (isTrackChain())
-        g.drawRoundedRectangle (juce::Rectangle<int> (0, 0, ChainGeometry::inputStripWidth, content.getHeight()).toFloat().reduced (0.5f),
-                                frameCorner, 1.0f);
-
-    for (int entry = 0; entry < activeCount; ++entry)
-        g.drawRoundedRectangle (faceBounds[entry].toFloat().reduced (0.5f), frameCorner, 1.0f);
-}

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,6 +112,18 @@ struct TrackControlChainProbe
         return all;
     }
 };
+
+// Set VELLORAN_SNAPSHOT_DIR to keep the pictures the tests draw, to look at them.
+inline void keepSnapshot (const juce::Image& image, const juce::String& name)
+{
+    if (const auto* folder = std::getenv ("VELLORAN_SNAPSHOT_DIR"))
+    {
+        const auto file = juce::File (folder).getChildFile (name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+}
 
 // The application's look as the default while it lives, as in the program.
 struct DefaultLook
