@@ -227,6 +227,20 @@ TEST_F (ChainPanelTest, TheSpectrumShowsItsBandsOrItsBypassLine)
     EXPECT_GT (line, gridLine + 0.05f);
 }
 
+// The EQ sliders draw no groove of their own over the face's guide line: the rail shows
+// above the thumb too.
+TEST_F (ChainPanelTest, TheEqRailShowsAboveTheThumb)
+{
+    setTypes (sendChain (0), { 2 });
+    panel->setSendIndex (0);
+    const auto slider = probe.eqGainSlider (0, 2).getBounds();
+    ASSERT_EQ (probe.eqGainSlider (0, 2).getValue(), 0.0); // the thumb in the middle
+    const auto shown = snapshotOf (probe);
+    const auto rail = shown.getPixelAt (slider.getCentreX() - 1, slider.getY() + 14).getBrightness();
+    EXPECT_GT (rail, 0.1f);
+    EXPECT_LT (rail, 0.3f);
+}
+
 // The timer moves the Chorus waves and the Phaser lines: two frames a quarter second apart
 // differ in the pictures and nowhere else.
 TEST_F (ChainPanelTest, TheModulationPicturesMove)
