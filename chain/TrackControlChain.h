@@ -85,6 +85,10 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    // One tick of the 16 ms timer: moves the Chorus and Phaser pictures on by the clock and
+    // repaints the content (open to the benchmarks, as the tape view's is).
+    void timerCallback() override;
+
     // Face width of a module type; every face is as tall as the content.
     static int getModuleFaceWidth (ModuleType type) noexcept;
     // A face's title ("Spectrum" where the add menu says "Spectrum Analyzer"); empty for a
@@ -297,7 +301,6 @@ private:
         juce::Font spectrumLabel = makeAppFont (10.0f);
     };
 
-    void timerCallback() override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     // --- members ---------------------------------------------------------------------------
