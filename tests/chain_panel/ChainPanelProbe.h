@@ -125,6 +125,16 @@ inline void keepSnapshot (const juce::Image& image, const juce::String& name)
     }
 }
 
+// How many pixels of an area two pictures of the same size do not share.
+inline int countDifferingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int differing = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return differing;
+}
+
 // The application's look as the default while it lives, as in the program.
 struct DefaultLook
 {

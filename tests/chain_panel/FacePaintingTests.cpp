@@ -85,14 +85,6 @@ void setMeters (EffectChainState& chain, int slot, float input, float output)
     chain.slotOutputMeter[(size_t) slot].store (output);
 }
 
-int countDifferingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    int differing = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return differing;
-}
 } // namespace
 
 // Every face type (and one the panel does not know) on PRE-TAPE and on a send, at the
