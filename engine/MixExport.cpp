@@ -1,105 +1,17 @@
 #include "engine/TapeEngine.h"
 
+#include "engine/FileReplacement.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 namespace
 {
 constexpr int blockFrames = 512;
-constexpr size_t streamBufferBytes = 32768;
 constexpr double longestTailSeconds = 30.0;
-
-// Buffered file output that remembers every failure. The framework's buffered stream
-// drops the result of the writes it makes while seeking, flushing and closing, so a file
-// cut short by a full disk could still look fine; here the file stream is unbuffered and
-// every write it makes is checked.
-class CheckedFileStream final : public juce::OutputStream
-{
-public:
-    CheckedFileStream (const juce::File& file, bool& failedFlag)
-        : stream (file, 0), failed (failedFlag)
-    {
-        if (! stream.openedOk())
-            failed = true;
-    }
-
-    ~CheckedFileStream() override { flush(); }
-
-    bool openedOk() const noexcept { return stream.openedOk(); }
-
-    void flush() override
-    {
-        flushBuffer();
-        stream.flush(); // fsync: the data is on disk before the file replaces the target
-        if (stream.getStatus().failed())
-            failed = true;
-    }
-
-    juce::int64 getPosition() override { return position; }
-
-    bool setPosition (juce::int64 newPosition) override
-    {
-        if (newPosition == position)
-            return true;
-
-        if (! flushBuffer() || ! stream.setPosition (newPosition))
-        {
-            failed = true;
-            return false;
-        }
-
-        position = newPosition;
-        return true;
-    }
-
-    bool write (const void* data, size_t numBytes) override
-    {
-        if (failed)
-            return false;
-
-        if (used + numBytes > streamBufferBytes && ! flushBuffer())
-            return false;
-
-        if (numBytes >= streamBufferBytes)
-        {
-            if (! stream.write (data, numBytes))
-            {
-                failed = true;
-                return false;
-            }
-        }
-        else
-        {
-            std::memcpy (buffer + used, data, numBytes);
-            used += numBytes;
-        }
-
-        position += (juce::int64) numBytes;
-        return true;
-    }
-
-private:
-    bool flushBuffer()
-    {
-        if (used > 0)
-        {
-            if (! failed && ! stream.write (buffer, used))
-                failed = true;
-            used = 0;
-        }
-        return ! failed;
-    }
-
-    juce::FileOutputStream stream;
-    bool& failed;
-    char buffer[streamBufferBytes];
-    size_t used = 0;
-    juce::int64 position = 0;
-};
 
 // The mixer as it was when the export started.
 struct MixSnapshot
@@ -181,15 +93,14 @@ juce::String TapeEngine::exportMix (const juce::File& target, const ExportSettin
         }
     }
 
-    if (target.isDirectory())
-        return "Could not create the export file.";
-
     // Rendered beside the target, which is replaced only by a complete file.
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    FileReplacement replacement (target);
+    if (replacement.getStatus() == FileReplacement::Status::cannotReplace)
+        return "Could not replace the existing export file.";
 
     bool writeFailed = false;
-    auto stream = std::make_unique<CheckedFileStream> (temporary.getFile(), writeFailed);
-    if (! stream->openedOk())
+    auto stream = replacement.createOutputStream (writeFailed);
+    if (stream == nullptr)
         return "Could not create the export file.";
 
     std::unique_ptr<juce::AudioFormatWriter> writer (
@@ -277,9 +188,11 @@ juce::String TapeEngine::exportMix (const juce::File& target, const ExportSettin
     if (writeFailed)
         return "Failed while writing exported audio.";
 
-    const auto targetExisted = target.existsAsFile();
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return targetExisted ? "Could not replace the existing export file." : "Could not create the export file.";
-
-    return {};
+    switch (replacement.commit())
+    {
+        case FileReplacement::Status::ready: return {};
+        case FileReplacement::Status::cannotReplace: return "Could not replace the existing export file.";
+        case FileReplacement::Status::cannotCreate: break;
+    }
+    return "Could not create the export file.";
 }
