@@ -62,3 +62,5 @@ velloran_juce_library(velloran_juce_engine
 velloran_juce_library(velloran_juce_gui
   MODULES juce_graphics juce_gui_basics juce_gui_extra
   LINK velloran_juce_engine PkgConfig::VELLORAN_FONTS PNG::PNG JPEG::JPEG)
+# Built only for what links it: the engine's builds and the sanitizer presets never do.
+set_target_properties(velloran_juce_gui PROPERTIES EXCLUDE_FROM_ALL ON)
