@@ -540,6 +540,10 @@ void TapeEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
     ensureTapeChunks();
 }
 
+// May arrive on any thread: JACK calls it from its own when its server goes away. The
+// device has stopped calling the callback by then, so the audio thread's own state is free
+// to reset; the rest are atomics. Nothing here allocates or prepares: the send tails are
+// cleared with the audio thread's own reset, and the next start prepares every chain.
 void TapeEngine::audioDeviceStopped()
 {
     cancelCountIn();
@@ -552,8 +556,13 @@ void TapeEngine::audioDeviceStopped()
     std::fill (&lastTrackOutput[0][0], &lastTrackOutput[0][0] + numTracks * 2, 0.0f);
     heardShare.fill (0.0f);
 
-    for (auto& s : sends)
-        prepareSendChain (s);
+    for (auto& send : sends)
+    {
+        send.meter.store (0.0f);
+        send.blockPeak = 0.0f;
+        for (int slot = 0; slot < numSlots; ++slot)
+            clearSlot (send.chain, slot);
+    }
 }
 
 float TapeEngine::faderGain (int track, float volumeDb) noexcept

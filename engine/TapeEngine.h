@@ -218,6 +218,8 @@ public:
     // --- chains (audio thread unless noted) --------------------------------------------
     void prepareAllSlots() noexcept;
     void prepareModuleSlot (EffectChainState& chain, int slot, ModuleType type) noexcept;
+    // Audio-safe: clears one slot's DSP state and meters, keeping what was prepared.
+    static void clearSlot (EffectChainState& chain, int slot) noexcept;
     void prepareTrackChain (TapeTrack& track); // message thread, no callback running
     void prepareSendChain (SendBus& send);     // message thread, no callback running
     float processModuleSample (EffectChainState& chain, int slot, int channel, float x, double rate) noexcept;
