@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/AppSettings.h"
+#include "support/FolderContents.h"
 #include "support/SettingsFile.h"
 
 #include <pwd.h>
@@ -58,16 +59,6 @@ std::optional<juce::String> valueOnDisk (const juce::String& key)
     return std::nullopt;
 }
 
-// The names in the settings folder, sorted and joined with ", ".
-juce::String namesInFolder (const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
-        names.add (entry.getFileName());
-    names.sort (false);
-    return names.joinIntoString (", ");
-}
-
 // Sets an environment variable for one scope and puts back what was there.
 class ScopedEnvironment
 {
@@ -101,6 +92,18 @@ void expectExport (const ExportSettings& actual, const ExportSettings& expected)
     EXPECT_EQ (actual.sampleRate, expected.sampleRate);
     EXPECT_EQ (actual.bitDepth, expected.bitDepth);
     EXPECT_EQ (actual.tailSeconds, expected.tailSeconds);
+}
+
+// What a store with nothing stored gives.
+void expectBuiltInDefaults (AppSettings& settings)
+{
+    EXPECT_EQ (settings.getDefaultBpm(), 120);
+    EXPECT_EQ (settings.getDefaultBeatsPerBar(), 4);
+    EXPECT_FALSE (settings.getDefaultMetronomeEnabled());
+    EXPECT_TRUE (settings.getDefaultCountInEnabled());
+    expectExport (settings.getExportSettings(), { 1, 44100.0, 24, 2.0 });
+    for (int track = 0; track < 4; ++track)
+        EXPECT_EQ (settings.getTrackColourArgb (track), defaultColours[track]) << "track " << track;
 }
 
 struct ChangeCounter final : juce::ChangeListener
@@ -154,16 +157,9 @@ TEST_F (SettingsStore, FreshUserGetsDefaultsWithoutCreatingAFile)
 {
     auto& settings = configuredStore();
 
-    EXPECT_EQ (settings.getDefaultBpm(), 120);
-    EXPECT_EQ (settings.getDefaultBeatsPerBar(), 4);
-    EXPECT_FALSE (settings.getDefaultMetronomeEnabled());
-    EXPECT_TRUE (settings.getDefaultCountInEnabled());
-    expectExport (settings.getExportSettings(), { 1, 44100.0, 24, 2.0 });
+    expectBuiltInDefaults (settings);
     for (int track = 0; track < 4; ++track)
-    {
-        EXPECT_EQ (settings.getTrackColourArgb (track), defaultColours[track]) << "track " << track;
         EXPECT_EQ (AppSettings::getDefaultTrackColourArgb (track), defaultColours[track]) << "track " << track;
-    }
     EXPECT_EQ (settings.loadAudioDeviceState(), nullptr);
 
     EXPECT_FALSE (expectedSettingsFile().exists());
@@ -263,8 +259,8 @@ TEST_F (SettingsStore, LinkedSettingsFileIsWrittenThroughAndTheLinkStays)
         ASSERT_NE (saved, nullptr);
         EXPECT_TRUE (saved->toString().contains ("defaultBeatsPerBar"));
         EXPECT_EQ (saved->toString().contains ("defaultBpm"), c.exists);
-        EXPECT_EQ (namesInFolder (link.getParentDirectory()), "Velloran Tape.settings");
-        EXPECT_EQ (namesInFolder (mine).contains ("temp"), false);
+        EXPECT_EQ (testenv::namesIn (link.getParentDirectory()), "Velloran Tape.settings");
+        EXPECT_EQ (testenv::namesIn (mine).contains ("temp"), false);
     }
 }
 
@@ -409,13 +405,7 @@ TEST_F (SettingsStore, HandEditsThatAreNotNumbersReadAsTheDefault)
                          { "trackColour2", "red" } });
 
     auto& settings = configuredStore();
-    EXPECT_EQ (settings.getDefaultBpm(), 120);
-    EXPECT_EQ (settings.getDefaultBeatsPerBar(), 4);
-    EXPECT_FALSE (settings.getDefaultMetronomeEnabled());
-    EXPECT_TRUE (settings.getDefaultCountInEnabled());
-    expectExport (settings.getExportSettings(), { 1, 44100.0, 24, 2.0 });
-    for (int track = 0; track < 3; ++track)
-        EXPECT_EQ (settings.getTrackColourArgb (track), defaultColours[track]) << "track " << track;
+    expectBuiltInDefaults (settings);
 
     // Numbers keep their reading, whatever their form.
     struct Case
@@ -482,7 +472,7 @@ TEST_F (SettingsStore, UnreadableFileIsKeptBeforeTheFirstSaveReplacesIt)
         auto expected = kept;
         expected.add ("Velloran Tape.settings");
         expected.sort (false);
-        EXPECT_EQ (namesInFolder (folder), expected.joinIntoString (", "));
+        EXPECT_EQ (testenv::namesIn (folder), expected.joinIntoString (", "));
     }
 }
 
@@ -492,7 +482,7 @@ TEST_F (SettingsStore, ReadableFileIsNeverKeptAside)
     auto& settings = configuredStore();
     settings.setDefaultBpm (96);
     settings.flush();
-    EXPECT_EQ (namesInFolder (expectedSettingsFile().getParentDirectory()), "Velloran Tape.settings");
+    EXPECT_EQ (testenv::namesIn (expectedSettingsFile().getParentDirectory()), "Velloran Tape.settings");
 }
 
 // ---------------------------------------------------------------------------------------
