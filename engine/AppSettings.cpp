@@ -26,11 +26,7 @@ constexpr const char* defaultMetronomeEnabledKey = "defaultMetronomeEnabled";
 constexpr const char* defaultCountInEnabledKey = "defaultCountInEnabled";
 
 constexpr int defaultBpm = 120;
-constexpr int minBpm = 30;
-constexpr int maxBpm = 300;
 constexpr int defaultBeatsPerBar = 4;
-constexpr int minBeatsPerBar = 1;
-constexpr int maxBeatsPerBar = 16;
 constexpr bool defaultMetronomeEnabled = false;
 constexpr bool defaultCountInEnabled = true;
 
@@ -148,10 +144,10 @@ bool keepUnreadableFile (const juce::File& file)
 juce::var normaliseValue (const juce::String& key, const juce::var& value)
 {
     if (key == defaultBpmKey)
-        return std::clamp (static_cast<int> (value), minBpm, maxBpm);
+        return std::clamp (static_cast<int> (value), (int) lowestTempoBpm, (int) highestTempoBpm);
 
     if (key == defaultBeatsPerBarKey)
-        return std::clamp (static_cast<int> (value), minBeatsPerBar, maxBeatsPerBar);
+        return std::clamp (static_cast<int> (value), fewestBeatsPerBar, mostBeatsPerBar);
 
     if (key == exportFormatIdKey || key == exportSampleRateKey || key == exportBitDepthKey
         || key == exportTailSecondsKey)
@@ -382,8 +378,7 @@ void AppSettings::setExportSettings (const ExportSettings& settings)
 ExportSettings AppSettings::normalised (const ExportSettings& settings)
 {
     ExportSettings result;
-    result.formatId = settings.formatId == static_cast<int> (ExportFormat::aiff) ? static_cast<int> (ExportFormat::aiff)
-                                                                                 : static_cast<int> (ExportFormat::wav);
+    result.formatId = storedFormatId (storedExportFormat (settings.formatId));
     result.sampleRate = std::abs (settings.sampleRate - 48000.0) < 1.0 ? 48000.0 : 44100.0;
     result.bitDepth = settings.bitDepth == 16 ? 16 : 24;
 

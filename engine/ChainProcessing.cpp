@@ -1,5 +1,7 @@
 #include "engine/TapeEngine.h"
 
+#include "engine/MixerLaw.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -74,8 +76,7 @@ float TapeEngine::processModuleSample (EffectChainState& chain, int slot, int ch
     constexpr auto relaxed = std::memory_order_relaxed;
     const auto s = (size_t) slot;
     // A non-finite sample would stay in the module's memories for good.
-    if (! std::isfinite (x))
-        x = 0.0f;
+    x = mixerLaw::finiteOrZero (x);
     chain.blockInputPeak[s] = std::max (chain.blockInputPeak[s], std::abs (x));
 
     if (chain.bypass[s].load (relaxed))

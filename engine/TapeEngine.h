@@ -6,6 +6,7 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -16,6 +17,17 @@ struct TapeTrack
 {
     static constexpr int maxChunks = 2048;
     static constexpr int32_t maxLength = maxChunks * TapeChunk::length; // 33,554,432 samples
+
+    // Tape is kept allocated this many chunks (about 2.7 s at 48 kHz) past the playhead:
+    // the audio thread only asks, and the tape view's 33 ms timer allocates well before a
+    // running take gets there.
+    static constexpr int chunksAhead = 8;
+
+    // The chunk count a track needs for a take that reaches `position`.
+    static int32_t chunksToReach (int64_t position) noexcept
+    {
+        return (int32_t) std::clamp (position / TapeChunk::length + chunksAhead, (int64_t) chunksAhead, (int64_t) maxChunks);
+    }
 
     TapeTrack() = default;
     ~TapeTrack();
@@ -155,8 +167,9 @@ public:
     static juce::Array<InputSourceOption> buildInputSourceList (const juce::StringArray& inputChannelNames);
 
     // --- mix export (message thread) ---------------------------------------------------
-    // Renders the mix into a stereo WAV or AIFF file (request.formatId 1 = AIFF, anything
-    // else = WAV). Returns an empty text on success, otherwise what went wrong.
+    // Renders the mix into a stereo WAV or AIFF file. The request codes the format as
+    // requestFormatId does (toExportRequest turns stored settings into one). Returns an
+    // empty text on success, otherwise what went wrong.
     juce::String exportMix (const juce::File& target, const ExportSettings& request);
 
     // --- effect chains: editing and parameters (message thread) -----------------------
@@ -249,7 +262,7 @@ public:
     std::atomic<double> playhead { 0.0 };
     std::atomic<double> shownPosition { 0.0 };
     std::atomic<double> locateRequest { -1.0 };
-    std::atomic<int32_t> wantedChunkCount { 8 };
+    std::atomic<int32_t> wantedChunkCount { TapeTrack::chunksAhead };
     std::atomic<int32_t> soloTrack { -1 };
     std::array<std::atomic<int64_t>, maxLoopMarkers> loopMarkerBeats {};
     std::atomic<int32_t> loopMarkerCount { 0 };
@@ -288,7 +301,7 @@ private:
     struct Block;
     struct SampleMix;
     void processBlock (const float* const* inputs, int numInputs, float* left, float* right,
-                       bool monoOutput, int offset, int numSamples) noexcept;
+                       bool monoOutput, int offset, int length) noexcept;
     void beginBlock (Block& block) noexcept;
     void jumpAtLoopMarker (Block& block) noexcept;
     void mixTrack (Block& block, SampleMix& mix, int track, const float* const* inputs, int numInputs,

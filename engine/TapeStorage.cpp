@@ -35,7 +35,7 @@ bool TapeTrack::writeSample (int channel, int64_t position, float value) noexcep
 
 void TapeEngine::ensureTapeChunks()
 {
-    const auto wanted = std::clamp (wantedChunkCount.load(), 8, TapeTrack::maxChunks);
+    const auto wanted = std::clamp (wantedChunkCount.load(), TapeTrack::chunksAhead, TapeTrack::maxChunks);
 
     for (auto& track : tracks)
     {
@@ -82,12 +82,14 @@ float TapeEngine::readTapeInterpolated (int track, int channel, double position)
 
 int32_t TapeEngine::findRecordedLength() const noexcept
 {
+    // Quieter than this is silence: what is left of a take erased or recorded at nothing.
+    constexpr float silence = 1.0e-5f;
     int32_t result = 0;
     for (const auto& track : tracks)
     {
         for (int32_t i = track.tapeLength.load() - 1; i >= 0; --i)
         {
-            if (std::abs (track.readSample (0, i)) > 1.0e-5f || std::abs (track.readSample (1, i)) > 1.0e-5f)
+            if (std::abs (track.readSample (0, i)) > silence || std::abs (track.readSample (1, i)) > silence)
             {
                 result = std::max (result, i + 1);
                 break;
