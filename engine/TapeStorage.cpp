@@ -73,11 +73,11 @@ float TapeEngine::readTapeInterpolated (int track, int channel, double position)
     if (whole >= (double) TapeTrack::maxLength)
         return 0.0f;
 
-    const auto i = static_cast<int32_t> (whole);
-    const auto f = static_cast<float> (position - whole);
-    const auto a = readTapeSample (track, channel, i);
-    const auto b = readTapeSample (track, channel, i + 1);
-    return a + (b - a) * f;
+    const auto before = static_cast<int32_t> (whole);
+    const auto fraction = static_cast<float> (position - whole);
+    const auto first = readTapeSample (track, channel, before);
+    const auto second = readTapeSample (track, channel, before + 1);
+    return first + (second - first) * fraction;
 }
 
 int32_t TapeEngine::findRecordedLength() const noexcept
@@ -107,10 +107,10 @@ float TapeEngine::readInputSample (int track, const float* const* inputs, int nu
     side = std::clamp (side, 0, 1);
     const auto code = tracks[(size_t) track].inputSource.load (std::memory_order_relaxed);
     const auto kind = InputSource::kindOf (code);
-    const auto n = InputSource::indexOf (code);
+    const auto index = InputSource::indexOf (code);
 
     if (kind == InputSource::trackOutput)
-        return (n < numTracks && n != track) ? lastTrackOutput[n][side] : 0.0f;
+        return (index < numTracks && index != track) ? lastTrackOutput[index][side] : 0.0f;
 
     if (kind == InputSource::master)
         return masterBus[side] - lastTrackOutput[track][side];
@@ -127,13 +127,13 @@ float TapeEngine::readInputSample (int track, const float* const* inputs, int nu
     int channel = 0;
     if (kind == InputSource::stereoPair)
     {
-        // 2n cannot overflow: n is at most 2^24 - 1.
-        const auto left = std::min (2 * n, last);
+        // Cannot overflow: the index is at most 2^24 - 1.
+        const auto left = std::min (2 * index, last);
         channel = side == 0 ? left : std::min (left + 1, last);
     }
     else
     {
-        channel = std::min (n, last);
+        channel = std::min (index, last);
     }
 
     const auto packed = deviceInputCount < 0 ? channel
