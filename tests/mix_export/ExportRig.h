@@ -5,7 +5,7 @@
 // readers and the sox command.
 #include "engine/TapeEngine.h"
 #include "support/FolderContents.h"
-#include "support/TestAudioDevice.h"
+#include "device/TestAudioDevice.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
