@@ -18,8 +18,9 @@ pkg_check_modules(VELLORAN_ALSA REQUIRED IMPORTED_TARGET alsa)
 pkg_check_modules(VELLORAN_JACK REQUIRED IMPORTED_TARGET jack)
 pkg_check_modules(VELLORAN_FONTS REQUIRED IMPORTED_TARGET freetype2 fontconfig)
 
+# EXCLUDE_FROM_ALL: built only when something links the library.
 function(velloran_juce_library target)
-  cmake_parse_arguments(ARG "" "" "MODULES;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "EXCLUDE_FROM_ALL" "" "MODULES;LINK" ${ARGN})
   set(sources)
   set(available)
   foreach(module IN LISTS ARG_MODULES)
@@ -30,7 +31,11 @@ function(velloran_juce_library target)
     list(APPEND available "JUCE_MODULE_AVAILABLE_${module}=1")
   endforeach()
 
-  add_library(${target} STATIC ${sources})
+  set(exclude)
+  if(ARG_EXCLUDE_FROM_ALL)
+    set(exclude EXCLUDE_FROM_ALL)
+  endif()
+  add_library(${target} STATIC ${exclude} ${sources})
   # JUCE's own code is not ours to warn about.
   target_compile_options(${target} PRIVATE -w)
   target_include_directories(${target} SYSTEM PUBLIC "${VELLORAN_JUCE_MODULES_DIR}")
@@ -59,8 +64,6 @@ velloran_juce_library(velloran_juce_engine
           juce_audio_devices juce_audio_formats juce_dsp
   LINK Threads::Threads ${CMAKE_DL_LIBS} rt PkgConfig::VELLORAN_ALSA PkgConfig::VELLORAN_JACK ZLIB::ZLIB)
 
-velloran_juce_library(velloran_juce_gui
+velloran_juce_library(velloran_juce_gui EXCLUDE_FROM_ALL
   MODULES juce_graphics juce_gui_basics juce_gui_extra
   LINK velloran_juce_engine PkgConfig::VELLORAN_FONTS PNG::PNG JPEG::JPEG)
-# Built only for what links it: the engine's builds and the sanitizer presets never do.
-set_target_properties(velloran_juce_gui PROPERTIES EXCLUDE_FROM_ALL ON)

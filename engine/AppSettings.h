@@ -5,10 +5,6 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
-#if JUCE_MODULE_AVAILABLE_juce_graphics
- #include <juce_graphics/juce_graphics.h>
-#endif
-
 #include <cstdint>
 #include <memory>
 
@@ -46,16 +42,11 @@ public:
     void setExportSettings (const ExportSettings& settings);
     static ExportSettings normalised (const ExportSettings& settings);
 
-    // Track colours as ARGB values; the GUI side uses the juce::Colour forms below.
+    // Track colours as ARGB values; the window code wraps them as juce::Colour (AppColours).
     uint32_t getTrackColourArgb (int track);
     void setTrackColourArgb (int track, uint32_t argb);
     static uint32_t getDefaultTrackColourArgb (int track);
     static juce::String getTrackColourKey (int track);
-
-#if JUCE_MODULE_AVAILABLE_juce_graphics
-    juce::Colour getTrackColour (int track) { return juce::Colour (getTrackColourArgb (track)); }
-    void setTrackColour (int track, juce::Colour colour) { setTrackColourArgb (track, colour.getARGB()); }
-#endif
 
     void saveAudioDeviceState (const juce::XmlElement* state);
     std::unique_ptr<juce::XmlElement> loadAudioDeviceState();

@@ -9,7 +9,8 @@ packages=(
   libfreetype-dev libfontconfig-dev
   zlib1g-dev libpng-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth jackd2 sox
+  fonts-manrope
+  xvfb xauth openbox x11-utils xdotool imagemagick jackd2 sox
 )
 juce_package=juce-modules-source-data
 

@@ -1,29 +1,61 @@
 #!/usr/bin/env bash
-# Starts or stops a service the tests share: an Xvfb display or a JACK server on the
-# dummy backend. What a test needs to reach it is written into the harness folder.
+# Starts or stops a service the tests share: an Xvfb display with a small window manager
+# (as on any desktop), or a JACK server on the dummy backend. What a test needs to reach
+# it is written into the harness folder.
 set -u
 action=$1 service=$2 dir=$3
 mkdir -p "$dir"
 
+# Stops the processes whose pid files are given: all asked at once, then waited for.
 stop_pid() {
-  local file=$1
-  [ -f "$file" ] || return 0
-  local pid; pid=$(cat "$file")
-  kill "$pid" 2>/dev/null
-  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -9 "$pid" 2>/dev/null
-  rm -f "$file"
+  local file pids=()
+  for file in "$@"; do
+    [ -f "$file" ] || continue
+    pids+=("$(cat "$file")")
+    rm -f "$file"
+  done
+  [ ${#pids[@]} -eq 0 ] && return 0
+  kill "${pids[@]}" 2>/dev/null
+  local pid alive
+  for _ in $(seq 50); do
+    alive=0
+    for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
+    [ $alive -eq 0 ] && break
+    sleep 0.1
+  done
+  for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && kill -9 "$pid" 2>/dev/null; done
+  return 0
+}
+
+# Openbox on the display: windows get mapped, focused and decorated as on a desktop.
+# It is ready once it has announced itself on the root window.
+start_window_manager() {
+  local display=$1
+  DISPLAY=$display openbox --sm-disable >"$dir/window-manager.log" 2>&1 &
+  echo $! >"$dir/window-manager.pid"
+  for _ in $(seq 100); do
+    DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    kill -0 "$(cat "$dir/window-manager.pid")" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "harness: could not start the window manager" >&2; cat "$dir/window-manager.log" >&2
+  stop_pid "$dir/window-manager.pid"
+  return 1
 }
 
 case "$action:$service" in
   start:display)
-    stop_pid "$dir/display.pid"
+    stop_pid "$dir/window-manager.pid" "$dir/display.pid"
     for n in $(seq 90 190); do
       [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
       Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp >"$dir/display.log" 2>&1 &
       echo $! >"$dir/display.pid"
       for _ in $(seq 100); do
-        [ -e "/tmp/.X11-unix/X$n" ] && { echo ":$n" >"$dir/display"; exit 0; }
+        if [ -e "/tmp/.X11-unix/X$n" ]; then
+          start_window_manager ":$n" || { stop_pid "$dir/display.pid"; exit 1; }
+          echo ":$n" >"$dir/display"
+          exit 0
+        fi
         kill -0 "$(cat "$dir/display.pid")" 2>/dev/null || break
         sleep 0.1
       done
@@ -31,7 +63,7 @@ case "$action:$service" in
     done
     echo "harness: could not start Xvfb" >&2; cat "$dir/display.log" >&2; exit 1 ;;
   stop:display)
-    stop_pid "$dir/display.pid"; rm -f "$dir/display" ;;
+    stop_pid "$dir/window-manager.pid" "$dir/display.pid"; rm -f "$dir/display" ;;
   start:jack)
     stop_pid "$dir/jack.pid"
     name="velloran-test-$$-$RANDOM"

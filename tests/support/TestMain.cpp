@@ -60,8 +60,14 @@ int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
 
-    if (const auto display = testenv::harnessFile ("display"); ! display.empty())
+    // Only suites that ask for the display see one: the others run as on a machine without
+    // it, and never depend on a display whose harness may stop while they run.
+    const auto* usesDisplay = std::getenv ("VELLORAN_USES_DISPLAY");
+    if (const auto display = testenv::harnessFile ("display");
+        ! display.empty() && usesDisplay != nullptr && std::string (usesDisplay) == "1")
         ::setenv ("DISPLAY", display.c_str(), 1);
+    else
+        ::unsetenv ("DISPLAY");
     if (const auto server = testenv::harnessFile ("jack-server"); ! server.empty())
         ::setenv ("JACK_DEFAULT_SERVER", server.c_str(), 1);
 

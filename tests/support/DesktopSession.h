@@ -1,0 +1,104 @@
+#pragma once
+
+// What window tests need on the harness's display: running the message loop while
+// waiting for something to happen, driving the mouse and keyboard from outside as a
+// person would (xdotool), and reading the screen (ImageMagick's import).
+// Header only: it needs the GUI modules, which only window suites link.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace juce::detail
+{
+// JUCE's own one-message step of the Linux message loop (declared in JUCE's sources).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace testenv
+{
+// Runs the message loop until `done` holds or the time is up; returns whether it held.
+// `done` must not ask the X server (Component::isShowing does): each round trip can move
+// pending events into Xlib's queue, where the message loop, waiting on the connection,
+// no longer sees them.
+template <typename Condition>
+bool pumpUntil (Condition&& done, double timeoutMs = 5000.0)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+    return true;
+}
+
+// Runs the message loop for a while (events that should have no effect get their chance).
+inline void pumpFor (double ms)
+{
+    pumpUntil ([] { return false; }, ms);
+}
+
+// Runs a program to its end while the message loop keeps running; returns its exit code.
+inline int run (const juce::StringArray& command, juce::String* output = nullptr)
+{
+    juce::ChildProcess process;
+    if (! process.start (command))
+        return -1;
+    pumpUntil ([&] { return ! process.isRunning(); }, 20000.0);
+    if (output != nullptr)
+        *output = process.readAllProcessOutput();
+    return process.waitForProcessToFinish (1000) ? (int) process.getExitCode() : -1;
+}
+
+// xdotool with the given arguments, e.g. xdotool ({ "mousemove", "100", "200", "click", "1" }).
+// (Not "mousemove --sync": it waits for a move that never comes when the pointer is there already.)
+inline int xdotool (juce::StringArray arguments)
+{
+    arguments.insert (0, "xdotool");
+    return run (arguments);
+}
+
+// Waits until the window manager shows a top-level window of this title at the size it
+// was given, and the window has stopped moving; true when it has. JUCE maps a new window
+// before it asks for its size, and on a loaded machine the manager now and then keeps a
+// default size of its own (128 x 128 at the top left): the size is asked for again.
+inline bool waitForWindowOnScreen (juce::Component& window, const juce::String& title)
+{
+    const auto wantedSize = window.getBounds().getBottomRight() - window.getPosition();
+    if (! pumpUntil ([&] { return run ({ "xdotool", "search", "--onlyvisible", "--name", title }) == 0; }, 10000.0))
+        return false;
+
+    auto lastBounds = window.getScreenBounds();
+    auto stableSince = juce::Time::getMillisecondCounterHiRes();
+    auto askedAt = stableSince;
+    return pumpUntil ([&]
+    {
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+        if (window.getScreenBounds() != lastBounds)
+        {
+            lastBounds = window.getScreenBounds();
+            stableSince = now;
+        }
+        const auto sized = window.getWidth() == wantedSize.x && window.getHeight() == wantedSize.y;
+        if (! sized && now - askedAt > 300.0)
+        {
+            window.setSize (wantedSize.x, wantedSize.y);
+            askedAt = now;
+        }
+        return sized && now - stableSince > 150.0;
+    }, 10000.0);
+}
+
+// A screenshot of a rectangle of the screen (null image when import failed).
+inline juce::Image grabScreen (juce::Rectangle<int> area)
+{
+    const auto file = juce::File::createTempFile (".png");
+    const auto geometry = juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+"
+                        + juce::String (area.getX()) + "+" + juce::String (area.getY());
+    juce::Image image;
+    if (run ({ "import", "-window", "root", "-crop", geometry, file.getFullPathName() }) == 0)
+        image = juce::ImageFileFormat::loadFrom (file);
+    file.deleteFile();
+    return image;
+}
+} // namespace testenv
