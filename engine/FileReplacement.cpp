@@ -153,7 +153,8 @@ FileReplacement::FileReplacement (const juce::File& target, bool allowUnnamed)
 
     const auto folder = destination.getParentDirectory();
    #ifdef O_TMPFILE
-    if (allowUnnamed)
+    // The nameless file is named at the end through /proc; without it, use a named one.
+    if (allowUnnamed && juce::File ("/proc/self/fd").isDirectory())
     {
         descriptor = ::open (folder.getFullPathName().toRawUTF8(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         unnamed = descriptor >= 0;
