@@ -62,7 +62,7 @@ struct ChainPanelScene
     }
 
     // Times `paintOnce` after a tick of the clock (the pictures move between repaints, as on
-    // screen) and reports the heap allocations and frees one paint makes.
+    // screen) and reports how many heap allocations and frees one paint makes.
     template <typename Paint>
     void run (benchmark::State& state, juce::Component& painted, Paint&& paintOnce)
     {
@@ -81,7 +81,7 @@ struct ChainPanelScene
             allocations += allocation::count();
             benchmark::DoNotOptimize (image.getPixelAt (300, 60));
         }
-        state.counters["allocations"] = benchmark::Counter ((double) allocations / (double) state.iterations());
+        state.counters["allocs_and_frees"] = benchmark::Counter ((double) allocations / (double) state.iterations());
     }
 };
 } // namespace
