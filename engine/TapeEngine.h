@@ -259,6 +259,13 @@ public:
     float processTrackChain (TapeTrack& track, int channel, float x) noexcept;
     // One frame through a send chain: each slot takes left, then right.
     void runSendChain (EffectChainState& chain, float& left, float& right, double rate) noexcept;
+    // The same a block at a time, in place: a block of frames through one slot, through a
+    // track's input gain and PRE-TAPE chain, or through a whole chain, gives exactly what
+    // its frames give one at a time (every module keeps its own state per channel). The
+    // parameters, bypass flags and tempo are read once per block.
+    void processSlotBlock (EffectChainState& chain, int slot, float* left, float* right, int count, double rate) noexcept;
+    void processTrackChainBlock (TapeTrack& track, float* left, float* right, int count) noexcept;
+    void runChainBlock (EffectChainState& chain, float* left, float* right, int count, double rate) noexcept;
     void startClick (bool accent) noexcept;
     // The seven live chains: tracks 0..3, then sends 0..2.
     std::array<EffectChainState*, numTracks + numSends> allChains() noexcept;

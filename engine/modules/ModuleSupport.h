@@ -36,20 +36,32 @@ inline float decibelsToGain (float dB) noexcept
     return juce::Decibels::decibelsToGain (dB);
 }
 
-// Each framework processor here serves one channel and is fed one sample per call.
-inline juce::dsp::ProcessSpec oneSampleSpec (double rate) noexcept
+// The longest block a module takes in one call. The chains run blocks of at most this
+// many frames; longer runs are taken in pieces.
+inline constexpr int maxBlockFrames = 256;
+
+// Each framework processor here serves one channel and takes blocks of up to maxBlockFrames.
+// Its output does not depend on how a run is cut into blocks: every module keeps its own
+// state from sample to sample, so one sample at a time gives what a block gives.
+inline juce::dsp::ProcessSpec channelSpec (double rate) noexcept
 {
-    return { rate, 1, 1 };
+    return { rate, (juce::uint32) maxBlockFrames, 1 };
 }
 
-// A framework block processor run on a block of one sample, so its smoothing and modulation
-// advance by one sample per call.
+// A framework block processor run in place on `count` samples of one channel (at most
+// maxBlockFrames); a count of 1 advances its smoothing and modulation by one sample.
+template <typename Processor>
+void processInPlace (Processor& processor, float* samples, int count) noexcept
+{
+    float* channels[] = { samples };
+    juce::dsp::AudioBlock<float> block (channels, 1, (size_t) count);
+    processor.process (juce::dsp::ProcessContextReplacing<float> (block));
+}
+
 template <typename Processor>
 float processOneSample (Processor& processor, float x) noexcept
 {
-    float* channels[] = { &x };
-    juce::dsp::AudioBlock<float> block (channels, 1, 1);
-    processor.process (juce::dsp::ProcessContextReplacing<float> (block));
+    processInPlace (processor, &x, 1);
     return x;
 }
 
@@ -101,7 +113,7 @@ struct FrameworkPair
     static void prepareProcessor (Processor& processor, double rate)
     {
         processor.reset();
-        processor.prepare (oneSampleSpec (rate));
+        processor.prepare (channelSpec (rate));
     }
 };
 } // namespace moduleSupport
