@@ -321,11 +321,18 @@ static void BM_ExportMix (benchmark::State& state)
     request.bitDepth = 24;
     request.tailSeconds = tailSeconds;
 
-    const auto residentBefore = bench::residentMiB();
-    bench::resetPeakResident();
+    // The export's own memory: the peak over what was resident before, measured from the
+    // second round on, when the code the first round ran is resident already.
+    double residentBefore = 0.0;
     std::vector<double> ourWall, ourCpu;
     for (auto _ : state)
     {
+        if (ourWall.size() == 1)
+        {
+            state.counters["peak_rss_MiB"] = bench::peakResidentMiB(); // the tape, the engine and one export
+            residentBefore = bench::residentMiB();
+            bench::resetPeakResident();
+        }
         const auto cpuStart = threadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         const auto result = engine->exportMix (target, request);
@@ -337,7 +344,7 @@ static void BM_ExportMix (benchmark::State& state)
             state.SkipWithError (result.toRawUTF8());
             break;
         }
-        if (ourWall.empty())
+        if (ourWall.size() == 1)
             state.counters["export_added_MiB"] = bench::peakResidentMiB() - residentBefore;
         ourWall.push_back (ours.wall);
         ourCpu.push_back (ours.cpu);
@@ -353,7 +360,6 @@ static void BM_ExportMix (benchmark::State& state)
     state.counters["export_s"] = median (ourWall);
     state.counters["export_cpu_s"] = median (ourCpu);
     state.counters["tape_MiB"] = tapeMiB (*engine);
-    state.counters["peak_rss_MiB"] = bench::peakResidentMiB();
     state.counters["file_MB"] = (double) target.getSize() / 1.0e6;
 
     juce::String missing;
