@@ -37,6 +37,8 @@ struct TapeTrack
     // the audio thread writes.
     float readSample (int channel, int64_t position) const noexcept;
     bool writeSample (int channel, int64_t position, float value) noexcept;
+    // count samples from `from` on, each as readSample gives it (the tape's length read once).
+    void readSpan (int channel, int64_t from, int count, float* out) const noexcept;
 
     EffectChainState chain;
     std::array<std::unique_ptr<TapeChunk>, maxChunks> ownedChunks;    // message thread
@@ -198,6 +200,9 @@ public:
     // --- tape -----------------------------------------------------------------------------
     float readTapeSample (int track, int channel, int32_t position) const noexcept;
     float readTapeInterpolated (int track, int channel, double position) const noexcept;
+    // What readTapeInterpolated gives at positions (firstFrame + i) x step, i = 0..count-1,
+    // a span at a time (the tape's length read once): step 1 reads the samples as they are.
+    void readTapeFrames (int track, int channel, int64_t firstFrame, int count, double step, float* out) const noexcept;
     int32_t findRecordedLength() const noexcept;
     static juce::Array<InputSourceOption> buildInputSourceList (const juce::StringArray& inputChannelNames);
 
