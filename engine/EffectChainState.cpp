@@ -105,6 +105,22 @@ void EffectChainState::copySettingsFrom (const EffectChainState& other) noexcept
     }
 }
 
+void EffectChainState::makeOfflineCopyOf (const EffectChainState& other, double rate)
+{
+    copySettingsFrom (other);
+    for (int s = 0; s < numSlots; ++s)
+    {
+        const auto i = (size_t) s;
+        auto type = slotTypes[i].load();
+        if (type == toInt (ModuleType::spectrumAnalyzer))
+            type = toInt (ModuleType::empty);
+        slotTypes[i].store (type);
+        preparedTypes[i] = type;
+        prepareModuleForRate (s, static_cast<ModuleType> (type), rate);
+        resetSlotState (s);
+    }
+}
+
 void EffectChainState::prepareSlotForRate (int slot, double rate)
 {
     if (slot < 0 || slot >= numSlots || ! (rate > 0.0))

@@ -32,6 +32,10 @@ struct EffectChainState
     void swapSlots (int a, int b) noexcept;
     // Types, bypass flags and parameters of another chain (not its DSP state or meters).
     void copySettingsFrom (const EffectChainState& other) noexcept;
+    // Message thread: this chain, which no audio thread runs, as an offline copy of another
+    // at a rate: its settings, with a spectrum analyser as an empty slot, every type also
+    // taken as prepared, each slot's own module prepared for the rate and every state clear.
+    void makeOfflineCopyOf (const EffectChainState& other, double rate);
 
     static float eqDefault (int parameter, int band) noexcept; // 0 gain, 1 Q, 2 frequency
 

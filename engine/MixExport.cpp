@@ -95,20 +95,7 @@ juce::String TapeEngine::exportMix (const juce::File& target, const ExportSettin
     // Made before the file objects, so that they are released after them.
     auto exportSends = std::make_unique<std::array<SendBus, numSends>>();
     for (int send = 0; send < numSends; ++send)
-    {
-        auto& copy = (*exportSends)[(size_t) send].chain;
-        copy.copySettingsFrom (sends[(size_t) send].chain);
-        for (int s = 0; s < numSlots; ++s)
-        {
-            auto type = copy.slotTypes[(size_t) s].load();
-            if (type == toInt (ModuleType::spectrumAnalyzer))
-                type = toInt (ModuleType::empty);
-            copy.slotTypes[(size_t) s].store (type);
-            copy.preparedTypes[(size_t) s] = type;
-            copy.prepareModuleForRate (s, static_cast<ModuleType> (type), exportRate);
-            copy.resetSlotState (s);
-        }
-    }
+        (*exportSends)[(size_t) send].chain.makeOfflineCopyOf (sends[(size_t) send].chain, exportRate);
 
     // Rendered beside the target, which is replaced only by a complete file.
     FileReplacement replacement (target);

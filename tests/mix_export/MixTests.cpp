@@ -229,20 +229,7 @@ TEST (MixExportMix, EqualsTheMixRenderedFrameByFrame)
         // The reference: the export's steps, one frame at a time.
         auto copies = std::make_unique<std::array<SendBus, 3>>();
         for (int j = 0; j < 3; ++j)
-        {
-            auto& copy = (*copies)[(size_t) j].chain;
-            copy.copySettingsFrom (rig->sends[(size_t) j].chain);
-            for (int s = 0; s < numSlots; ++s)
-            {
-                auto type = copy.slotTypes[(size_t) s].load();
-                if (type == toInt (ModuleType::spectrumAnalyzer))
-                    type = toInt (ModuleType::empty);
-                copy.slotTypes[(size_t) s].store (type);
-                copy.preparedTypes[(size_t) s] = type;
-                copy.prepareModuleForRate (s, static_cast<ModuleType> (type), rates.file);
-                copy.resetSlotState (s);
-            }
-        }
+            (*copies)[(size_t) j].chain.makeOfflineCopyOf (rig->sends[(size_t) j].chain, rates.file);
         const auto frames = (int64_t) std::ceil (((double) length / rates.device + 0.7) * rates.file);
         ASSERT_EQ (exported->frames(), frames);
         const auto step = rates.device / rates.file;
