@@ -338,16 +338,44 @@ public:
 private:
     // === audio thread =======================================================================
     struct Block;
-    struct SampleMix;
+    struct Strip;
+    struct Strips;
+    struct FrameEnd;
+
+    // A run of a block's frames, taken a step at a time for all of them: the transport,
+    // the PRE-TAPE chains, the tracks' mix, the send chains, the returns and outputs. What
+    // each step leaves for the next is kept here, frame by frame.
+    struct FrameRun
+    {
+        static constexpr int capacity = moduleSupport::maxBlockFrames;
+        int length = 0;
+        int64_t position[capacity];
+        bool playing[capacity];
+        int32_t recordMode[numTracks][capacity];
+        bool clicked[capacity];
+        float click[capacity];
+        float input[numTracks][2][capacity];
+        float master[2][capacity], heard[2][capacity];
+        float send[numSends][2][capacity];
+        float totalWeight[numSends][capacity], heardWeight[numSends][capacity];
+    };
+    std::unique_ptr<FrameRun> frameRun = std::make_unique<FrameRun>();
+
     void processBlock (const float* const* inputs, int numInputs, float* left, float* right,
                        bool monoOutput, int offset, int length) noexcept;
     void beginBlock (Block& block) noexcept;
+    void takeStrips (Strips& strips, int32_t solo) noexcept;
+    void stepTransport (Block& block, FrameRun& run) noexcept;
     void jumpAtLoopMarker (Block& block) noexcept;
-    void mixTrack (Block& block, SampleMix& mix, int track, const float* const* inputs, int numInputs,
-                   int sampleIndex) noexcept;
-    void mixSends (SampleMix& mix) noexcept;
-    void soundClicksAndCountIn (Block& block, SampleMix& mix, int64_t beat, bool beatStarts) noexcept;
+    void runTrackChains (const Strips& strips, FrameRun& run, const float* const* inputs, int numInputs,
+                         int firstSample) noexcept;
+    void mixTracks (Block& block, const Strips& strips, FrameRun& run, FrameEnd& end) noexcept;
+    void returnSends (FrameRun& run, FrameEnd& end, float* left, float* right, bool monoOutput, int firstSample) noexcept;
+    bool soundClicksAndCountIn (Block& block, int64_t beat, bool beatStarts, float& click) noexcept;
     void endBlock (Block& block) noexcept;
+    float readInputSample (int track, int32_t source, const float* const* inputs, int numInputs, int side,
+                           int sampleIndex) const noexcept;
+    const float* deviceInputChannel (int32_t source, const float* const* inputs, int numInputs, int side) const noexcept;
     bool takeCountInRequest (int32_t beats) noexcept;
     bool finishCountIn() noexcept;
     void applyPendingRecordMode (TapeTrack& track, int index) noexcept;

@@ -189,11 +189,16 @@ float TapeEngine::readInputSample (int track, const float* const* inputs, int nu
 {
     if (! isTrack (track))
         return 0.0f;
+    return readInputSample (track, tracks[(size_t) track].inputSource.load (std::memory_order_relaxed), inputs, numInputs,
+                            side, sampleIndex);
+}
 
+float TapeEngine::readInputSample (int track, int32_t source, const float* const* inputs, int numInputs, int side,
+                                   int sampleIndex) const noexcept
+{
     side = std::clamp (side, 0, 1);
-    const auto code = tracks[(size_t) track].inputSource.load (std::memory_order_relaxed);
-    const auto kind = InputSource::kindOf (code);
-    const auto index = InputSource::indexOf (code);
+    const auto kind = InputSource::kindOf (source);
+    const auto index = InputSource::indexOf (source);
 
     if (kind == InputSource::trackOutput)
         return (index < numTracks && index != track) ? lastTrackOutput[index][side] : 0.0f;
@@ -201,17 +206,24 @@ float TapeEngine::readInputSample (int track, const float* const* inputs, int nu
     if (kind == InputSource::master)
         return masterBus[side] - lastTrackOutput[track][side];
 
+    const auto* data = deviceInputChannel (source, inputs, numInputs, side);
+    return data != nullptr ? data[sampleIndex] : 0.0f;
+}
+
+const float* TapeEngine::deviceInputChannel (int32_t source, const float* const* inputs, int numInputs, int side) const noexcept
+{
     if (numInputs <= 0 || inputs == nullptr)
-        return 0.0f;
+        return nullptr;
 
     // Channel numbers are the device's; the callback only gets its enabled channels, packed.
     const auto deviceChannels = deviceInputCount < 0 ? numInputs : deviceInputCount;
     const auto last = deviceChannels - 1;
     if (last < 0)
-        return 0.0f;
+        return nullptr;
 
+    const auto index = InputSource::indexOf (source);
     int channel = 0;
-    if (kind == InputSource::stereoPair)
+    if (InputSource::kindOf (source) == InputSource::stereoPair)
     {
         // Cannot overflow: the index is at most 2^24 - 1.
         const auto left = std::min (2 * index, last);
@@ -225,10 +237,9 @@ float TapeEngine::readInputSample (int track, const float* const* inputs, int nu
     const auto packed = deviceInputCount < 0 ? channel
                                              : (channel < maxDeviceInputs ? (int) inputChannelMap[(size_t) channel] : -1);
     if (packed < 0 || packed >= numInputs)
-        return 0.0f;
+        return nullptr;
 
-    const auto* data = inputs[packed];
-    return data != nullptr ? data[sampleIndex] : 0.0f;
+    return inputs[packed];
 }
 
 juce::Array<InputSourceOption> TapeEngine::buildInputSourceList (const juce::StringArray& inputChannelNames)

@@ -17,7 +17,6 @@
 namespace
 {
 using MT = ModuleType;
-using chaintest::Kind;
 constexpr int track = 2, send = 1;
 
 float inputSample (int frame, int channel)
@@ -31,26 +30,7 @@ float inputSample (int frame, int channel)
                                 + 0.1 * (noise - std::floor (noise) - 0.5)));
 }
 
-// Every parameter of a slot to a legal random value (the same sequence for the same seed).
-void randomiseSlot (TapeEngine& e, int family, int chain, int slot, std::mt19937& random)
-{
-    std::uniform_real_distribution<double> unit (0.0, 1.0);
-    for (const auto& row : chaintest::slotParameters())
-    {
-        double v = 0.0;
-        switch (row.kind)
-        {
-            case Kind::real: v = row.low + unit (random) * (row.high - row.low); break;
-            case Kind::division: v = (double) (random() % 8); break;
-            case Kind::stored: v = (double) (random() % 2); break;
-            case Kind::flag: v = (double) (random() % 2); break;
-        }
-        row.family[family].set (e, chain, slot, v);
-    }
-    for (const auto& row : chaintest::eqParameters())
-        for (int band = 0; band < numEqBands; ++band)
-            row.family[family].set (e, chain, slot, band, row.low + unit (random) * (row.high - row.low));
-}
+using chaintest::randomiseSlot;
 
 std::uint32_t bits (float v) { return std::bit_cast<std::uint32_t> (v); }
 
