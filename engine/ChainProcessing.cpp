@@ -17,10 +17,12 @@ void TapeEngine::prepareAllSlots() noexcept
     {
         for (int s = 0; s < numSlots; ++s)
         {
+            const auto edit = chain->typeEdits[(size_t) s].load (std::memory_order_acquire);
             const auto type = chain->slotTypes[(size_t) s].load();
             const auto requested = chain->slotResetRequest[(size_t) s].exchange (false);
             if (requested || type != chain->preparedTypes[(size_t) s])
                 prepareModuleSlot (*chain, s, static_cast<ModuleType> (type));
+            chain->takeTypeEdit ((size_t) s, edit);
         }
     }
 }
@@ -28,7 +30,7 @@ void TapeEngine::prepareAllSlots() noexcept
 void TapeEngine::clearSlot (EffectChainState& chain, int slot) noexcept
 {
     const auto s = (size_t) slot;
-    chain.resetSlotState (slot);
+    chain.resetModuleState (slot, static_cast<ModuleType> (chain.preparedTypes[s]));
     chain.blockInputPeak[s] = 0.0f;
     chain.blockOutputPeak[s] = 0.0f;
     chain.slotInputMeter[s].store (0.0f);
@@ -38,18 +40,30 @@ void TapeEngine::clearSlot (EffectChainState& chain, int slot) noexcept
 void TapeEngine::prepareModuleSlot (EffectChainState& chain, int slot, ModuleType type) noexcept
 {
     // Only clears state here: everything that allocates was prepared on the message thread
-    // (at device start, or when the module was added), so the audio thread never does.
+    // (at device start, or when the module was added or moved), so the audio thread never
+    // does. It clears the module it leaves and the one it takes up, the only states it may
+    // touch: every other state of the slot is the message thread's to prepare or give back.
     clearSlot (chain, slot);
+    chain.resetModuleState (slot, type);
     chain.preparedTypes[(size_t) slot] = toInt (type);
 }
 
 namespace
 {
+// No callback runs: each slot's own module is prepared for the rate and cleared, and taken
+// as prepared; what other modules held is given back.
 void prepareChainForRate (EffectChainState& chain, double rate)
 {
     for (int slot = 0; slot < numSlots; ++slot)
     {
-        chain.prepareSlotForRate (slot, rate);
+        const auto s = (size_t) slot;
+        const auto edit = chain.typeEdits[s].load();
+        const auto type = chain.slotTypes[s].load();
+        chain.releaseModuleMemory (slot, static_cast<ModuleType> (type));
+        chain.prepareModuleForRate (slot, static_cast<ModuleType> (type), rate);
+        chain.resetSlotState (slot);
+        chain.preparedTypes[s] = type;
+        chain.takeTypeEdit (s, edit);
         TapeEngine::clearSlot (chain, slot);
     }
 }

@@ -130,10 +130,15 @@ public:
     int addSendModule (int send, ModuleType type);
     void removeTrackModule (int track, int slot) noexcept;
     void removeSendModule (int send, int slot) noexcept;
+    // Moving prepares each slot for the module it takes; without the memory nothing moves.
     void moveTrackModule (int track, int from, int to) noexcept;
     void moveSendModule (int send, int from, int to) noexcept;
     void setTrackModuleBypass (int track, int slot, bool on) noexcept;
     void setSendModuleBypass (int send, int slot, bool on) noexcept;
+    // Gives back what removed or moved modules held in every slot the audio thread has
+    // caught up with (adding, removing and moving do this themselves; a slot the audio
+    // thread has not yet prepared keeps its memory until the next call).
+    void releaseUnusedModuleMemory() noexcept;
 
 #define VELLORAN_DECLARE_SLOT_SETTERS(Name, field, Type, ...)                 \
     void setTrack##Name (int track, int slot, Type value) noexcept;           \
@@ -392,8 +397,8 @@ private:
 
     // === message thread =====================================================================
     int addModule (EffectChainState* chain, ModuleType type);
-    static void removeModule (EffectChainState* chain, int slot) noexcept;
-    static void moveModule (EffectChainState* chain, int from, int to) noexcept;
+    void removeModule (EffectChainState* chain, int slot) noexcept;
+    void moveModule (EffectChainState* chain, int from, int to) noexcept;
     void revokeCountIn() noexcept;
     void waitForArmHandoff (int index) const noexcept;
     uint32_t lastIssuedCountInTicket = 0;

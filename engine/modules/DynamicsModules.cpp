@@ -77,7 +77,7 @@ bool NoiseGateState::follow (const NoiseGateParams& p, double sampleRate) noexce
     if (moved (p.thresholdDb, rememberedThreshold) || moved (p.ratio, rememberedRatio)
         || moved (p.attackMs, rememberedAttack) || moved (p.releaseMs, rememberedRelease))
     {
-        for (auto& gate : processors)
+        for (auto& gate : *processors)
         {
             gate.setThreshold (p.thresholdDb);
             gate.setRatio (p.ratio);
@@ -105,7 +105,7 @@ void NoiseGateState::processBlock (float* left, float* right, int count, const N
 
     for (int c = 0; c < 2; ++c)
     {
-        auto& gate = processors[(size_t) c];
+        auto& gate = (*processors)[(size_t) c];
         auto* samples = c == 0 ? left : right;
         for (int i = 0; i < count; ++i)
             samples[i] = gate.processSample (0, samples[i]);
@@ -125,7 +125,7 @@ bool LimiterState::follow (const LimiterParams& p, double sampleRate) noexcept
 
     if (moved (p.thresholdDb, rememberedThreshold) || moved (p.releaseMs, rememberedRelease))
     {
-        for (auto& limiter : processors)
+        for (auto& limiter : *processors)
         {
             limiter.setThreshold (p.thresholdDb);
             limiter.setRelease (p.releaseMs);
@@ -147,6 +147,6 @@ void LimiterState::processBlock (float* left, float* right, int count, const Lim
     if (! follow (p, sampleRate))
         return;
 
-    moduleSupport::processInPlace (processors[0], left, count);
-    moduleSupport::processInPlace (processors[1], right, count);
+    moduleSupport::processInPlace ((*processors)[0], left, count);
+    moduleSupport::processInPlace ((*processors)[1], right, count);
 }

@@ -57,6 +57,14 @@ void DelayState::prepare (double rate)
     writePosition = 0;
 }
 
+void DelayState::release()
+{
+    buffer = juce::AudioBuffer<float>();
+    length = 1;
+    preparedRate = 0.0;
+    writePosition = 0;
+}
+
 void DelayState::reset() noexcept
 {
     writePosition = 0;
@@ -168,7 +176,7 @@ bool ReverbState::follow (const ReverbParams& p, double sampleRate) noexcept
     {
         const auto params = wetOnly (p.size, p.damping);
 
-        for (auto& reverb : processors)
+        for (auto& reverb : *processors)
             reverb.setParameters (params);
 
         lastSize = p.size;
@@ -198,7 +206,7 @@ void ReverbState::processBlock (float* left, float* right, int count, const Reve
         auto* samples = c == 0 ? left : right;
         float wet[moduleSupport::maxBlockFrames];
         std::copy_n (samples, count, wet);
-        processors[(size_t) c].processMono (wet, count);
+        (*processors)[(size_t) c].processMono (wet, count);
         for (int i = 0; i < count; ++i)
             samples[i] = (1.0f - p.mix) * samples[i] + p.mix * wet[i];
     }
@@ -219,7 +227,7 @@ bool ModulationPair<Derived, Processor>::follow (const ModulationParams& p, floa
     if (moved (rate, lastRate) || moved (depth, lastDepth) || moved (centre, lastCentre, 0.01f)
         || moved (feedback, lastFeedback) || moved (mix, lastMix))
     {
-        for (auto& processor : this->processors)
+        for (auto& processor : *this->processors)
         {
             processor.setRate (rate);
             processor.setDepth (depth);
@@ -254,8 +262,8 @@ void ModulationPair<Derived, Processor>::processModulatedBlock (float* left, flo
     if (! follow (p, centre, sampleRate, bpm))
         return;
 
-    moduleSupport::processInPlace (this->processors[0], left, count);
-    moduleSupport::processInPlace (this->processors[1], right, count);
+    moduleSupport::processInPlace ((*this->processors)[0], left, count);
+    moduleSupport::processInPlace ((*this->processors)[1], right, count);
 }
 
 float ChorusState::centreDelayMs (float centre) noexcept

@@ -61,6 +61,10 @@ struct DelayState
     // size is left completely alone, since the audio thread may be using it.
     void prepare (double rate);
 
+    // Message thread, while no audio thread can run this state: gives the buffer back. The
+    // Delay passes audio unchanged until it is prepared again.
+    void release();
+
     // Audio-safe: write position 0 and the buffer cleared, its size kept.
     void reset() noexcept;
 
