@@ -79,11 +79,11 @@ static void BM_ModuleSample (benchmark::State& state)
 }
 BENCHMARK (BM_ModuleSample)->DenseRange (1, 12)->Unit (benchmark::kNanosecond);
 
-// Four recording tracks and three sends, eight modules on every chain, one callback block.
-static void BM_FullChainLoad (benchmark::State& state)
+namespace
 {
-    const auto blockSize = (int) state.range (0);
-    TestAudioDevice device (benchRate, blockSize);
+// Four recording tracks and three sends, eight modules on every chain.
+std::unique_ptr<TapeEngine> makeFullLoadEngine (TestAudioDevice& device)
+{
     auto engine = bench::makeRecordingEngine (device);
     engine->setBpm (120.0f);
 
@@ -106,6 +106,15 @@ static void BM_FullChainLoad (benchmark::State& state)
             }
         }
     }
+    return engine;
+}
+
+// One callback block of the full load, back to back or paced like a device.
+void runFullLoad (benchmark::State& state, bench::Pacing pacing)
+{
+    const auto blockSize = (int) state.range (0);
+    TestAudioDevice device (benchRate, blockSize);
+    auto engine = makeFullLoadEngine (device);
 
     const auto signal = testSignal (blockSize);
     std::vector<float> inL ((size_t) blockSize), inR ((size_t) blockSize);
@@ -115,6 +124,36 @@ static void BM_FullChainLoad (benchmark::State& state)
         inR[(size_t) i] = signal[(size_t) (2 * i + 1)];
     }
     const float* inputs[] = { inL.data(), inR.data() };
-    bench::runCallbackBlocks (state, *engine, inputs, blockSize, benchRate);
+    bench::runCallbackBlocks (state, *engine, inputs, blockSize, benchRate, pacing);
 }
+} // namespace
+
+static void BM_FullChainLoad (benchmark::State& state) { runFullLoad (state, bench::Pacing::backToBack); }
 BENCHMARK (BM_FullChainLoad)->Arg (256)->Arg (512)->UseManualTime()->Unit (benchmark::kMicrosecond);
+
+static void BM_FullChainLoadPaced (benchmark::State& state) { runFullLoad (state, bench::Pacing::paced); }
+BENCHMARK (BM_FullChainLoadPaced)->Arg (256)->Iterations (bench::pacedBlocks (256, benchRate))->UseManualTime()->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_FullChainLoadPaced)->Arg (512)->Iterations (bench::pacedBlocks (512, benchRate))->UseManualTime()->Unit (benchmark::kMicrosecond);
+
+// What an engine holds on the heap once its device has started (tape ahead of the
+// playhead included), with every chain empty and with the full load, in MiB.
+static void BM_ChainMemory (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        const auto before = bench::heapInUseMiB();
+        TestAudioDevice device (benchRate, 512);
+        auto engine = bench::makeRecordingEngine (device);
+        const auto started = bench::heapInUseMiB();
+        for (int c = 0; c < numTracks + numSends; ++c)
+            for (int s = 0; s < numSlots; ++s)
+            {
+                const auto type = static_cast<ModuleType> ((c * numSlots + s) % 12 + 1);
+                c < numTracks ? engine->addTrackModule (c, type) : engine->addSendModule (c - numTracks, type);
+            }
+        engine->prepareAllSlots();
+        state.counters["empty_chains_MiB"] = started - before;
+        state.counters["full_load_MiB"] = bench::heapInUseMiB() - before;
+    }
+}
+BENCHMARK (BM_ChainMemory)->Iterations (1)->Unit (benchmark::kMillisecond);

@@ -83,18 +83,49 @@ struct TapeEngine::Block
     int64_t writtenEnd[numTracks] {};
 };
 
-// The sums of one sample frame.
-struct TapeEngine::SampleMix
+// A track's mixer strip as a run of frames takes it.
+struct TapeEngine::Strip
+{
+    int32_t monitor = 0;
+    int32_t source = 0;
+    bool readsTheMix = false; // its input source is a track's output or the master
+    bool audible = false;
+    float gain = 1.0f;
+    float balance = 0.0f;
+    float sendLevel[numSends] {};
+};
+
+struct TapeEngine::Strips
+{
+    Strip track[numTracks];
+    // A track that takes another track's output or the master hears what the mix made one
+    // frame before: while any track could, the frames are taken one at a time.
+    bool anyReadsTheMix = false;
+};
+
+// The last frame of a run: what its tracks gave and how they fed the sends, for the
+// returns that make the track-output and master input sources of the next frame.
+struct TapeEngine::FrameEnd
 {
     StereoSample trackOut[numTracks];
     bool fromTrack[numTracks] {}; // takes its input from a track or the master: feeds no send
-    StereoSample master, heard;
-    // Each track's weight in a send's input, their total, and the total of the heard tracks.
     float weight[numSends][numTracks] {};
-    float totalWeight[numSends] {};
-    float heardWeight[numSends] {};
 };
 
+namespace
+{
+bool takesInput (int32_t monitor, int32_t mode) noexcept
+{
+    return monitor == toInt (MonitorMode::in) || mode == toInt (RecordMode::overdub) || mode == toInt (RecordMode::replace);
+}
+} // namespace
+
+// A block runs in runs of frames, and each run step by step for all its frames: the
+// transport, the PRE-TAPE chains, the tracks' mix, the send chains, then the returns and
+// the outputs. Every module keeps its own state and only ever looks back, so this gives
+// what taking each frame through all the steps in turn gives; the one exception is a track
+// whose input is another track's output or the master, the previous frame's mix, and
+// while any track is set so, runs are one frame long.
 void TapeEngine::processBlock (const float* const* inputs, int numInputs, float* left, float* right,
                                bool monoOutput, int offset, int length) noexcept
 {
@@ -102,10 +133,50 @@ void TapeEngine::processBlock (const float* const* inputs, int numInputs, float*
     block.length = length;
     beginBlock (block);
 
-    for (int i = 0; i < length; ++i)
+    auto& run = *frameRun;
+    for (int done = 0; done < length; done += run.length)
     {
-        const auto sampleIndex = offset + i;
+        Strips strips;
+        takeStrips (strips, block.solo);
+        run.length = strips.anyReadsTheMix ? 1 : std::min (FrameRun::capacity, length - done);
 
+        FrameEnd end;
+        stepTransport (block, run);
+        runTrackChains (strips, run, inputs, numInputs, offset + done);
+        mixTracks (block, strips, run, end);
+        for (int send = 0; send < numSends; ++send)
+            runChainBlock (sends[(size_t) send].chain, run.send[send][0], run.send[send][1], run.length, sampleRate);
+        returnSends (run, end, left, right, monoOutput, offset + done);
+    }
+
+    endBlock (block);
+}
+
+void TapeEngine::takeStrips (Strips& strips, int32_t solo) noexcept
+{
+    constexpr auto relaxed = std::memory_order_relaxed;
+    for (int track = 0; track < numTracks; ++track)
+    {
+        auto& t = tracks[(size_t) track];
+        auto& strip = strips.track[track];
+        strip.monitor = t.monitorMode.load (relaxed);
+        strip.source = t.inputSource.load (relaxed);
+        const auto kind = InputSource::kindOf (strip.source);
+        strip.readsTheMix = kind == InputSource::trackOutput || kind == InputSource::master;
+        strips.anyReadsTheMix = strips.anyReadsTheMix || strip.readsTheMix;
+        strip.audible = mixerLaw::isAudible (track, solo, t.muted.load (relaxed));
+        strip.gain = faderGain (track, t.volumeDb.load (relaxed));
+        strip.balance = t.pan.load (relaxed);
+        for (int send = 0; send < numSends; ++send)
+            strip.sendLevel[send] = t.sendLevels[(size_t) send].load (relaxed);
+    }
+}
+
+// Loop jumps, bar-line punch-ins, clicks and the count-in, and the playhead, frame by frame.
+void TapeEngine::stepTransport (Block& block, FrameRun& run) noexcept
+{
+    for (int i = 0; i < run.length; ++i)
+    {
         if (block.isPlaying)
             jumpAtLoopMarker (block);
 
@@ -116,35 +187,12 @@ void TapeEngine::processBlock (const float* const* inputs, int numInputs, float*
             for (int track = 0; track < numTracks; ++track)
                 applyPendingRecordMode (tracks[(size_t) track], track);
 
-        SampleMix mix;
         for (int track = 0; track < numTracks; ++track)
-            mixTrack (block, mix, track, inputs, numInputs, sampleIndex);
-        mixSends (mix);
+            run.recordMode[track][i] = tracks[(size_t) track].recordMode.load (std::memory_order_relaxed);
+        run.position[i] = block.position;
+        run.playing[i] = block.isPlaying;
 
-        masterBus[0] = finiteOrZero (mix.master.left);
-        masterBus[1] = finiteOrZero (mix.master.right);
-        for (int track = 0; track < numTracks; ++track)
-        {
-            lastTrackOutput[track][0] = finiteOrZero (mix.trackOut[track].left);
-            lastTrackOutput[track][1] = finiteOrZero (mix.trackOut[track].right);
-        }
-
-        soundClicksAndCountIn (block, mix, beat, beatStarts);
-
-        const auto heardLeft = finiteOrZero (mix.heard.left);
-        const auto heardRight = finiteOrZero (mix.heard.right);
-        if (monoOutput)
-        {
-            if (left != nullptr)
-                left[sampleIndex] = (heardLeft + heardRight) * 0.5f;
-        }
-        else
-        {
-            if (left != nullptr)
-                left[sampleIndex] = heardLeft;
-            if (right != nullptr)
-                right[sampleIndex] = heardRight;
-        }
+        run.clicked[i] = soundClicksAndCountIn (block, beat, beatStarts, run.click[i]);
 
         if (block.isReversing)
         {
@@ -158,8 +206,257 @@ void TapeEngine::processBlock (const float* const* inputs, int numInputs, float*
             ++block.position;
         }
     }
+}
 
-    endBlock (block);
+// Each track's input through its PRE-TAPE chain over every stretch of frames that takes it.
+void TapeEngine::runTrackChains (const Strips& strips, FrameRun& run, const float* const* inputs, int numInputs,
+                                 int firstSample) noexcept
+{
+    for (int track = 0; track < numTracks; ++track)
+    {
+        const auto& strip = strips.track[track];
+        auto* in = run.input[track];
+        for (int from = 0; from < run.length;)
+        {
+            if (! takesInput (strip.monitor, run.recordMode[track][from]))
+            {
+                in[0][from] = in[1][from] = 0.0f;
+                ++from;
+                continue;
+            }
+
+            auto to = from + 1;
+            while (to < run.length && takesInput (strip.monitor, run.recordMode[track][to]))
+                ++to;
+            const auto count = to - from;
+
+            for (int side = 0; side < 2; ++side)
+            {
+                if (strip.readsTheMix)
+                {
+                    for (int i = from; i < to; ++i)
+                        in[side][i] = readInputSample (track, strip.source, inputs, numInputs, side, firstSample + i);
+                }
+                else if (const auto* data = deviceInputChannel (strip.source, inputs, numInputs, side))
+                {
+                    std::copy_n (data + firstSample + from, count, in[side] + from);
+                }
+                else
+                {
+                    std::fill_n (in[side] + from, count, 0.0f);
+                }
+            }
+
+            processTrackChainBlock (tracks[(size_t) track], in[0] + from, in[1] + from, count);
+            for (int side = 0; side < 2; ++side)
+                for (int i = from; i < to; ++i)
+                    in[side][i] = finiteOrZero (in[side][i]);
+            from = to;
+        }
+    }
+}
+
+// Tape, recording, fader and balance of every track, frame by frame, and what they put into
+// the master, the heard sum and each send.
+void TapeEngine::mixTracks (Block& block, const Strips& strips, FrameRun& run, FrameEnd& end) noexcept
+{
+    for (int i = 0; i < run.length; ++i)
+    {
+        const auto position = run.position[i];
+        const auto isPlaying = run.playing[i];
+        StereoSample master, heard;
+        StereoSample trackOut[numTracks];
+        bool fromTrack[numTracks] {};
+        float weight[numSends][numTracks] {};
+        float totalWeight[numSends] {};
+        float heardWeight[numSends] {};
+
+        for (int track = 0; track < numTracks; ++track)
+        {
+            auto& t = tracks[(size_t) track];
+            const auto& strip = strips.track[track];
+            const auto mode = run.recordMode[track][i];
+            const bool armed = mode == toInt (RecordMode::overdub) || mode == toInt (RecordMode::replace);
+            fromTrack[track] = takesInput (strip.monitor, mode) && strip.readsTheMix;
+
+            StereoSample tape;
+            if (isPlaying || block.isReversing)
+                tape = { t.readSample (0, position), t.readSample (1, position) };
+
+            const StereoSample input { run.input[track][0][i], run.input[track][1][i] };
+
+            // What the track plays before its fader: the tape, with the input as recorded or monitored.
+            StereoSample preFader;
+            if (isPlaying && mode == toInt (RecordMode::erase))
+            {
+                t.writeSample (0, position, 0.0f);
+                t.writeSample (1, position, 0.0f);
+            }
+            else if (isPlaying && armed)
+            {
+                const auto overdub = mode == toInt (RecordMode::overdub);
+                const StereoSample recorded { finiteOrZero (overdub ? input.left + tape.left : input.left),
+                                              finiteOrZero (overdub ? input.right + tape.right : input.right) };
+                const auto wroteLeft = t.writeSample (0, position, recorded.left);
+                const auto wroteRight = t.writeSample (1, position, recorded.right);
+                if (wroteLeft && wroteRight)
+                {
+                    preFader = recorded;
+                    block.writtenEnd[track] = std::max (block.writtenEnd[track], position + 1);
+                }
+                else
+                {
+                    preFader = tape;
+                }
+            }
+            else
+            {
+                preFader = { input.left + tape.left, input.right + tape.right };
+            }
+
+            const auto out = mixerLaw::stripOutput (preFader, strip.gain, strip.balance);
+
+            if (strip.audible)
+            {
+                master.left += out.left;
+                master.right += out.right;
+                trackOut[track] = out;
+                const bool isHeard = strip.monitor != toInt (MonitorMode::off);
+                if (isHeard)
+                {
+                    heard.left += out.left;
+                    heard.right += out.right;
+                }
+                if (! fromTrack[track])
+                {
+                    // A send's return is shared out by how much each track put into it.
+                    const auto outputSize = std::abs (out.left) + std::abs (out.right);
+                    for (int send = 0; send < numSends; ++send)
+                    {
+                        const auto level = strip.sendLevel[send];
+                        if (level > 0.0f)
+                        {
+                            weight[send][track] = level * outputSize;
+                            totalWeight[send] += weight[send][track];
+                            if (isHeard)
+                                heardWeight[send] += level * outputSize;
+                        }
+                    }
+                }
+            }
+
+            // Muted and solo-excluded tracks still move their meters.
+            block.tapeBlockPeak[track] = std::max ({ block.tapeBlockPeak[track], std::abs (preFader.left), std::abs (preFader.right) });
+            block.clipFlag[track] = block.clipFlag[track] || std::max (std::abs (preFader.left), std::abs (preFader.right)) > 1.0f;
+            t.outputBlockPeak = std::max ({ t.outputBlockPeak, std::abs (out.left), std::abs (out.right) });
+        }
+
+        for (int send = 0; send < numSends; ++send)
+        {
+            StereoSample sendSignal;
+            for (int track = 0; track < numTracks; ++track)
+                if (! fromTrack[track])
+                    mixerLaw::feedSend (sendSignal, trackOut[track], strips.track[track].sendLevel[send]);
+            run.send[send][0][i] = sendSignal.left;
+            run.send[send][1][i] = sendSignal.right;
+            run.totalWeight[send][i] = totalWeight[send];
+            run.heardWeight[send][i] = heardWeight[send];
+        }
+        run.master[0][i] = master.left;
+        run.master[1][i] = master.right;
+        run.heard[0][i] = heard.left;
+        run.heard[1][i] = heard.right;
+
+        if (i == run.length - 1)
+        {
+            std::copy_n (trackOut, numTracks, end.trackOut);
+            std::copy_n (fromTrack, numTracks, end.fromTrack);
+            std::copy_n (&weight[0][0], numSends * numTracks, &end.weight[0][0]);
+        }
+    }
+}
+
+// The send returns into the master and, by the heard share, into what the device plays;
+// the clicks; the outputs. The last frame leaves the track outputs and the master for the
+// input sources of the next.
+void TapeEngine::returnSends (FrameRun& run, FrameEnd& end, float* left, float* right, bool monoOutput,
+                              int firstSample) noexcept
+{
+    for (int i = 0; i < run.length; ++i)
+    {
+        const bool last = i == run.length - 1;
+        StereoSample master { run.master[0][i], run.master[1][i] };
+        StereoSample heard { run.heard[0][i], run.heard[1][i] };
+        StereoSample returnShare[numTracks];
+
+        for (int send = 0; send < numSends; ++send)
+        {
+            auto& bus = sends[(size_t) send];
+            const StereoSample sendSignal { finiteOrZero (run.send[send][0][i]), finiteOrZero (run.send[send][1][i]) };
+            master.left += sendSignal.left;
+            master.right += sendSignal.right;
+
+            // While nothing feeds the send its tail rings on at the share last heard, instead
+            // of being cut off the moment its input falls silent.
+            auto& share = heardShare[(size_t) send];
+            const auto totalWeight = run.totalWeight[send][i];
+            if (totalWeight > 0.0f)
+            {
+                // Weights that overflowed give no share; a held NaN would mute the device.
+                const auto ratio = run.heardWeight[send][i] / totalWeight;
+                if (std::isfinite (ratio))
+                    share = std::clamp (ratio, 0.0f, 1.0f);
+            }
+            heard.left += share * sendSignal.left;
+            heard.right += share * sendSignal.right;
+            bus.blockPeak = std::max ({ bus.blockPeak, std::abs (share * sendSignal.left), std::abs (share * sendSignal.right) });
+
+            if (last && totalWeight > 0.0f)
+            {
+                for (int track = 0; track < numTracks; ++track)
+                {
+                    const auto part = end.weight[send][track] / totalWeight;
+                    returnShare[track].left += part * sendSignal.left;
+                    returnShare[track].right += part * sendSignal.right;
+                }
+            }
+        }
+
+        if (last)
+        {
+            // Returns join the track outputs only after every send has taken its input, so
+            // no send is fed another send's return (the export mixes the same way).
+            masterBus[0] = finiteOrZero (master.left);
+            masterBus[1] = finiteOrZero (master.right);
+            for (int track = 0; track < numTracks; ++track)
+            {
+                lastTrackOutput[track][0] = finiteOrZero (end.trackOut[track].left + returnShare[track].left);
+                lastTrackOutput[track][1] = finiteOrZero (end.trackOut[track].right + returnShare[track].right);
+            }
+        }
+
+        if (run.clicked[i])
+        {
+            heard.left += run.click[i];
+            heard.right += run.click[i];
+        }
+
+        const auto sampleIndex = firstSample + i;
+        const auto heardLeft = finiteOrZero (heard.left);
+        const auto heardRight = finiteOrZero (heard.right);
+        if (monoOutput)
+        {
+            if (left != nullptr)
+                left[sampleIndex] = (heardLeft + heardRight) * 0.5f;
+        }
+        else
+        {
+            if (left != nullptr)
+                left[sampleIndex] = heardLeft;
+            if (right != nullptr)
+                right[sampleIndex] = heardRight;
+        }
+    }
 }
 
 void TapeEngine::beginBlock (Block& block) noexcept
@@ -237,155 +534,12 @@ void TapeEngine::jumpAtLoopMarker (Block& block) noexcept
     block.position = firstSampleOfBeat (target, block.samplesPerBeat);
 }
 
-void TapeEngine::mixTrack (Block& block, SampleMix& mix, int track, const float* const* inputs, int numInputs,
-                           int sampleIndex) noexcept
+// Starts and renders the click voice and counts the count-in; true when a click sounds on
+// this frame (its sample in `click`).
+bool TapeEngine::soundClicksAndCountIn (Block& block, int64_t beat, bool beatStarts, float& click) noexcept
 {
     constexpr auto relaxed = std::memory_order_relaxed;
-    auto& t = tracks[(size_t) track];
-    const auto position = block.position;
-    const auto mode = t.recordMode.load (relaxed);
-    const auto monitor = t.monitorMode.load (relaxed);
-    const auto source = t.inputSource.load (relaxed);
-
-    const bool audible = mixerLaw::isAudible (track, block.solo, t.muted.load (relaxed));
-    const bool armed = mode == toInt (RecordMode::overdub) || mode == toInt (RecordMode::replace);
-    const bool takeInput = monitor == toInt (MonitorMode::in) || armed;
-    const auto kind = InputSource::kindOf (source);
-    mix.fromTrack[track] = takeInput && (kind == InputSource::trackOutput || kind == InputSource::master);
-
-    StereoSample tape;
-    if (block.isPlaying || block.isReversing)
-        tape = { t.readSample (0, position), t.readSample (1, position) };
-
-    StereoSample input;
-    if (takeInput)
-    {
-        input.left = finiteOrZero (processTrackChain (t, 0, readInputSample (track, inputs, numInputs, 0, sampleIndex)));
-        input.right = finiteOrZero (processTrackChain (t, 1, readInputSample (track, inputs, numInputs, 1, sampleIndex)));
-    }
-
-    // What the track plays before its fader: the tape, with the input as recorded or monitored.
-    StereoSample preFader;
-    if (block.isPlaying && mode == toInt (RecordMode::erase))
-    {
-        t.writeSample (0, position, 0.0f);
-        t.writeSample (1, position, 0.0f);
-    }
-    else if (block.isPlaying && armed)
-    {
-        const auto overdub = mode == toInt (RecordMode::overdub);
-        const StereoSample recorded { finiteOrZero (overdub ? input.left + tape.left : input.left),
-                                      finiteOrZero (overdub ? input.right + tape.right : input.right) };
-        const auto wroteLeft = t.writeSample (0, position, recorded.left);
-        const auto wroteRight = t.writeSample (1, position, recorded.right);
-        if (wroteLeft && wroteRight)
-        {
-            preFader = recorded;
-            block.writtenEnd[track] = std::max (block.writtenEnd[track], position + 1);
-        }
-        else
-        {
-            preFader = tape;
-        }
-    }
-    else
-    {
-        preFader = { input.left + tape.left, input.right + tape.right };
-    }
-
-    const auto out = mixerLaw::stripOutput (preFader, faderGain (track, t.volumeDb.load (relaxed)), t.pan.load (relaxed));
-
-    if (audible)
-    {
-        mix.master.left += out.left;
-        mix.master.right += out.right;
-        mix.trackOut[track] = out;
-        const bool heard = monitor != toInt (MonitorMode::off);
-        if (heard)
-        {
-            mix.heard.left += out.left;
-            mix.heard.right += out.right;
-        }
-        if (! mix.fromTrack[track])
-        {
-            // A send's return is shared out by how much each track put into it.
-            const auto outputSize = std::abs (out.left) + std::abs (out.right);
-            for (int send = 0; send < numSends; ++send)
-            {
-                const auto level = t.sendLevels[(size_t) send].load (relaxed);
-                if (level > 0.0f)
-                {
-                    mix.weight[send][track] = level * outputSize;
-                    mix.totalWeight[send] += mix.weight[send][track];
-                    if (heard)
-                        mix.heardWeight[send] += level * outputSize;
-                }
-            }
-        }
-    }
-
-    // Muted and solo-excluded tracks still move their meters.
-    block.tapeBlockPeak[track] = std::max ({ block.tapeBlockPeak[track], std::abs (preFader.left), std::abs (preFader.right) });
-    block.clipFlag[track] = block.clipFlag[track] || std::max (std::abs (preFader.left), std::abs (preFader.right)) > 1.0f;
-    t.outputBlockPeak = std::max ({ t.outputBlockPeak, std::abs (out.left), std::abs (out.right) });
-}
-
-void TapeEngine::mixSends (SampleMix& mix) noexcept
-{
-    StereoSample returnShare[numTracks];
-
-    for (int send = 0; send < numSends; ++send)
-    {
-        auto& bus = sends[(size_t) send];
-        StereoSample sendSignal;
-        for (int track = 0; track < numTracks; ++track)
-            if (! mix.fromTrack[track])
-                mixerLaw::feedSend (sendSignal, mix.trackOut[track],
-                                    tracks[(size_t) track].sendLevels[(size_t) send].load (std::memory_order_relaxed));
-
-        runSendChain (bus.chain, sendSignal.left, sendSignal.right, sampleRate);
-        sendSignal = { finiteOrZero (sendSignal.left), finiteOrZero (sendSignal.right) };
-
-        mix.master.left += sendSignal.left;
-        mix.master.right += sendSignal.right;
-
-        // While nothing feeds the send its tail rings on at the share last heard, instead
-        // of being cut off the moment its input falls silent.
-        auto& share = heardShare[(size_t) send];
-        if (mix.totalWeight[send] > 0.0f)
-        {
-            // Weights that overflowed give no share; a held NaN would mute the device.
-            const auto ratio = mix.heardWeight[send] / mix.totalWeight[send];
-            if (std::isfinite (ratio))
-                share = std::clamp (ratio, 0.0f, 1.0f);
-        }
-        mix.heard.left += share * sendSignal.left;
-        mix.heard.right += share * sendSignal.right;
-        bus.blockPeak = std::max ({ bus.blockPeak, std::abs (share * sendSignal.left), std::abs (share * sendSignal.right) });
-
-        if (mix.totalWeight[send] > 0.0f)
-        {
-            for (int track = 0; track < numTracks; ++track)
-            {
-                const auto part = mix.weight[send][track] / mix.totalWeight[send];
-                returnShare[track].left += part * sendSignal.left;
-                returnShare[track].right += part * sendSignal.right;
-            }
-        }
-    }
-
-    // Returns join the track outputs only after every send has taken its input, so no
-    // send is fed another send's return (the export mixes the same way).
-    for (int track = 0; track < numTracks; ++track)
-    {
-        mix.trackOut[track].left += returnShare[track].left;
-        mix.trackOut[track].right += returnShare[track].right;
-    }
-}
-
-void TapeEngine::soundClicksAndCountIn (Block& block, SampleMix& mix, int64_t beat, bool beatStarts) noexcept
-{
-    constexpr auto relaxed = std::memory_order_relaxed;
+    bool clicked = false;
 
     if (downbeatClickRequest.exchange (false) && block.metronome)
         startClick (true);
@@ -410,11 +564,10 @@ void TapeEngine::soundClicksAndCountIn (Block& block, SampleMix& mix, int64_t be
         if (remaining > 0)
         {
             const auto envelope = (float) remaining / (float) clickLength;
-            const auto click = (float) (std::sin (clickPhase) * (double) clickAmplitude * (double) envelope);
+            click = (float) (std::sin (clickPhase) * (double) clickAmplitude * (double) envelope);
             clickSamplesLeft.store (remaining - 1, relaxed);
             clickPhase += clickPhaseIncrement;
-            mix.heard.left += click;
-            mix.heard.right += click;
+            clicked = true;
         }
     }
 
@@ -429,6 +582,7 @@ void TapeEngine::soundClicksAndCountIn (Block& block, SampleMix& mix, int64_t be
             block.countInClicks = false;
         }
     }
+    return clicked;
 }
 
 void TapeEngine::endBlock (Block& block) noexcept

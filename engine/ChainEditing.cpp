@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <type_traits>
 
 namespace
@@ -138,6 +139,8 @@ int TapeEngine::addModule (EffectChainState* chain, ModuleType type)
     chain->prepareModuleForRate (target, type, sampleRate);
     chain->slotTypes[(size_t) target].store (toInt (type));
     chain->slotResetRequest[(size_t) target].store (true);
+    chain->countTypeEdit ((size_t) target);
+    releaseUnusedModuleMemory();
     return target;
 }
 
@@ -148,15 +151,44 @@ void TapeEngine::removeModule (EffectChainState* chain, int slot) noexcept
     chain->resetSlot (slot);
     chain->slotTypes[(size_t) slot].store (toInt (ModuleType::empty));
     chain->slotResetRequest[(size_t) slot].store (true);
+    chain->countTypeEdit ((size_t) slot);
+    releaseUnusedModuleMemory();
 }
 
 void TapeEngine::moveModule (EffectChainState* chain, int from, int to) noexcept
 {
     if (chain == nullptr || ! isSlot (from) || ! isSlot (to) || from == to)
         return;
+
+    // The memory goes with the modules. The moving module passes through every slot on its
+    // way and each module it passes moves one slot towards `from`: every slot is made ready
+    // for what it will hold, even for a moment, before the audio thread can see it there.
+    // Without the memory for that, nothing moves.
     const auto step = from < to ? 1 : -1;
+    const auto moving = static_cast<ModuleType> (chain->slotTypes[(size_t) from].load());
+    try
+    {
+        for (int n = from; n != to; n += step)
+        {
+            chain->prepareModuleForRate (n, static_cast<ModuleType> (chain->slotTypes[(size_t) (n + step)].load()), sampleRate);
+            chain->prepareModuleForRate (n + step, moving, sampleRate);
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        releaseUnusedModuleMemory();
+        return;
+    }
+
     for (int n = from; n != to; n += step)
         chain->swapSlots (n, n + step);
+    releaseUnusedModuleMemory();
+}
+
+void TapeEngine::releaseUnusedModuleMemory() noexcept
+{
+    for (auto* chain : allChains())
+        chain->releaseUnusedMemory();
 }
 
 int TapeEngine::addTrackModule (int track, ModuleType type) { return addModule (getTrackChain (track), type); }

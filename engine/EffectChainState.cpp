@@ -31,6 +31,7 @@ void EffectChainState::setDefaults() noexcept
     {
         const auto i = (size_t) s;
         slotTypes[i].store (toInt (ModuleType::empty));
+        countTypeEdit (i);
         preparedTypes[i] = toInt (ModuleType::empty);
         slotResetRequest[i].store (false);
         resetSlot (s);
@@ -85,6 +86,8 @@ void EffectChainState::swapSlots (int a, int b) noexcept
     }
     slotResetRequest[i].store (true);
     slotResetRequest[j].store (true);
+    countTypeEdit (i);
+    countTypeEdit (j);
 }
 
 void EffectChainState::copySettingsFrom (const EffectChainState& other) noexcept
@@ -92,6 +95,7 @@ void EffectChainState::copySettingsFrom (const EffectChainState& other) noexcept
     for (size_t i = 0; i < (size_t) numSlots; ++i)
     {
         slotTypes[i].store (other.slotTypes[i].load());
+        countTypeEdit (i);
         bypass[i].store (other.bypass[i].load());
 #define VELLORAN_COPY_SLOT_FIELD(Name, field, ...) field[i].store (other.field[i].load());
         VELLORAN_SLOT_PARAMETERS (VELLORAN_COPY_SLOT_FIELD)
@@ -105,18 +109,22 @@ void EffectChainState::copySettingsFrom (const EffectChainState& other) noexcept
     }
 }
 
-void EffectChainState::prepareSlotForRate (int slot, double rate)
+void EffectChainState::makeOfflineCopyOf (const EffectChainState& other, double rate)
 {
-    if (slot < 0 || slot >= numSlots || ! (rate > 0.0))
-        return;
-
-    const auto i = (size_t) slot;
-    delayStates[i].prepare (rate);
-    reverbStates[i].prepare (rate);
-    noiseGateStates[i].prepare (rate);
-    limiterStates[i].prepare (rate);
-    chorusStates[i].prepare (rate);
-    phaserStates[i].prepare (rate);
+    copySettingsFrom (other);
+    for (int s = 0; s < numSlots; ++s)
+    {
+        const auto i = (size_t) s;
+        auto type = slotTypes[i].load();
+        if (type == toInt (ModuleType::spectrumAnalyzer))
+            type = toInt (ModuleType::empty);
+        slotTypes[i].store (type);
+        countTypeEdit (i);
+        preparedTypes[i] = type;
+        takeTypeEdit (i, typeEdits[i].load());
+        prepareModuleForRate (s, static_cast<ModuleType> (type), rate);
+        resetSlotState (s);
+    }
 }
 
 void EffectChainState::prepareModuleForRate (int slot, ModuleType type, double rate)
@@ -137,21 +145,69 @@ void EffectChainState::prepareModuleForRate (int slot, ModuleType type, double r
     }
 }
 
-void EffectChainState::resetSlotState (int slot) noexcept
+void EffectChainState::releaseModuleMemory (int slot, ModuleType keep)
 {
     if (slot < 0 || slot >= numSlots)
         return;
 
     const auto i = (size_t) slot;
-    filterStates[i].reset();
-    compressorStates[i].reset();
-    noiseGateStates[i].reset();
-    limiterStates[i].reset();
-    delayStates[i].reset();
-    reverbStates[i].reset();
-    chorusStates[i].reset();
-    phaserStates[i].reset();
-    analyserStates[i].reset();
-    for (auto& band : eqStates[i])
-        band.reset();
+    if (keep != ModuleType::delay)
+        delayStates[i].release();
+    if (keep != ModuleType::reverb)
+        reverbStates[i].release();
+    if (keep != ModuleType::noiseGate)
+        noiseGateStates[i].release();
+    if (keep != ModuleType::limiter)
+        limiterStates[i].release();
+    if (keep != ModuleType::chorus)
+        chorusStates[i].release();
+    if (keep != ModuleType::phaser)
+        phaserStates[i].release();
+}
+
+void EffectChainState::releaseUnusedMemory()
+{
+    for (size_t i = 0; i < (size_t) numSlots; ++i)
+    {
+        // Only this thread stores slot types and counts their edits. The audio thread read
+        // the count it published before the type it took up, so if that count is still the
+        // latest, it took up the type stored here, has left every other state of the slot
+        // and cannot take one up again before this thread stores another type.
+        if (takenTypeEdits[i].load (std::memory_order_acquire) == typeEdits[i].load (std::memory_order_relaxed))
+            releaseModuleMemory ((int) i, static_cast<ModuleType> (slotTypes[i].load()));
+    }
+}
+
+void EffectChainState::resetModuleState (int slot, ModuleType type) noexcept
+{
+    if (slot < 0 || slot >= numSlots)
+        return;
+
+    const auto i = (size_t) slot;
+    switch (type)
+    {
+        case ModuleType::filter: filterStates[i].reset(); break;
+        case ModuleType::eq:
+            for (auto& band : eqStates[i])
+                band.reset();
+            break;
+        case ModuleType::compressor: compressorStates[i].reset(); break;
+        case ModuleType::noiseGate: noiseGateStates[i].reset(); break;
+        case ModuleType::limiter: limiterStates[i].reset(); break;
+        case ModuleType::delay: delayStates[i].reset(); break;
+        case ModuleType::reverb: reverbStates[i].reset(); break;
+        case ModuleType::chorus: chorusStates[i].reset(); break;
+        case ModuleType::phaser: phaserStates[i].reset(); break;
+        case ModuleType::spectrumAnalyzer: analyserStates[i].reset(); break;
+        case ModuleType::saturation:
+        case ModuleType::utility:
+        case ModuleType::empty:
+        default: break;
+    }
+}
+
+void EffectChainState::resetSlotState (int slot) noexcept
+{
+    for (int type = toInt (ModuleType::filter); type <= toInt (ModuleType::utility); ++type)
+        resetModuleState (slot, static_cast<ModuleType> (type));
 }

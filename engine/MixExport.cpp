@@ -21,6 +21,25 @@ struct MixSnapshot
     float gain[numTracks] {};
     float balance[numTracks] {};
     float sendLevel[numTracks][numSends] {};
+
+    // A send that no audible track feeds takes silence all along, and its chain gives
+    // silence for it (every module starts clear), which adds nothing to the mix.
+    bool isFed (int send) const noexcept
+    {
+        for (int track = 0; track < numTracks; ++track)
+            if (audible[track] && sendLevel[track][send] > 0.0f)
+                return true;
+        return false;
+    }
+};
+
+// One block of the render, channel by channel.
+struct RenderBlock
+{
+    float tape[2][blockFrames];
+    float trackOut[numTracks][2][blockFrames];
+    float send[2][blockFrames];
+    float mix[2][blockFrames];
 };
 
 bool formatOffersRate (juce::AudioFormat& format, double rate)
@@ -76,20 +95,7 @@ juce::String TapeEngine::exportMix (const juce::File& target, const ExportSettin
     // Made before the file objects, so that they are released after them.
     auto exportSends = std::make_unique<std::array<SendBus, numSends>>();
     for (int send = 0; send < numSends; ++send)
-    {
-        auto& copy = (*exportSends)[(size_t) send].chain;
-        copy.copySettingsFrom (sends[(size_t) send].chain);
-        for (int s = 0; s < numSlots; ++s)
-        {
-            auto type = copy.slotTypes[(size_t) s].load();
-            if (type == toInt (ModuleType::spectrumAnalyzer))
-                type = toInt (ModuleType::empty);
-            copy.slotTypes[(size_t) s].store (type);
-            copy.preparedTypes[(size_t) s] = type;
-            copy.prepareModuleForRate (s, static_cast<ModuleType> (type), exportRate);
-            copy.resetSlotState (s);
-        }
-    }
+        (*exportSends)[(size_t) send].chain.makeOfflineCopyOf (sends[(size_t) send].chain, exportRate);
 
     // Rendered beside the target, which is replaced only by a complete file.
     FileReplacement replacement (target);
@@ -108,52 +114,74 @@ juce::String TapeEngine::exportMix (const juce::File& target, const ExportSettin
     static_cast<void> (stream.release()); // the writer owns it now
 
     const auto step = engineRate / exportRate;
-    juce::AudioBuffer<float> work (2, blockFrames);
+    auto render = std::make_unique<RenderBlock>();
+    bool fed[numSends];
+    for (int send = 0; send < numSends; ++send)
+        fed[send] = mix.isFed (send);
     auto lastTapeCheck = juce::Time::getMillisecondCounter();
 
     {
         juce::ScopedNoDenormals noDenormals;
+        auto& b = *render;
 
         for (int64_t start = 0; start < frames; start += blockFrames)
         {
             const auto count = (int) std::min<int64_t> (blockFrames, frames - start);
-            auto* outLeft = work.getWritePointer (0);
-            auto* outRight = work.getWritePointer (1);
 
-            for (int i = 0; i < count; ++i)
+            // Each frame reads the tape at frame x step, from the frame index, so that the
+            // read position does not drift over a long file. Sums run in the same order as
+            // the live mix: the tracks in turn, then each send's return.
+            std::fill_n (b.mix[0], count, 0.0f);
+            std::fill_n (b.mix[1], count, 0.0f);
+            for (int track = 0; track < numTracks; ++track)
             {
-                // From the frame index, so that the read position does not drift over a long file.
-                const auto readPosition = (double) (start + i) * step;
-                mixerLaw::StereoSample trackOut[numTracks];
-                mixerLaw::StereoSample sum;
-
-                for (int track = 0; track < numTracks; ++track)
+                auto& out = b.trackOut[track];
+                if (! mix.audible[track])
                 {
-                    if (! mix.audible[track])
-                        continue;
-
-                    const mixerLaw::StereoSample tape { readTapeInterpolated (track, 0, readPosition),
-                                                        readTapeInterpolated (track, 1, readPosition) };
-                    trackOut[track] = mixerLaw::stripOutput (tape, mix.gain[track], mix.balance[track]);
-                    sum.left += trackOut[track].left;
-                    sum.right += trackOut[track].right;
+                    std::fill_n (out[0], count, 0.0f);
+                    std::fill_n (out[1], count, 0.0f);
+                    continue;
                 }
 
-                for (int send = 0; send < numSends; ++send)
+                readTapeFrames (track, 0, start, count, step, b.tape[0]);
+                readTapeFrames (track, 1, start, count, step, b.tape[1]);
+                for (int i = 0; i < count; ++i)
+                {
+                    const auto strip = mixerLaw::stripOutput ({ b.tape[0][i], b.tape[1][i] }, mix.gain[track], mix.balance[track]);
+                    out[0][i] = strip.left;
+                    out[1][i] = strip.right;
+                    b.mix[0][i] += strip.left;
+                    b.mix[1][i] += strip.right;
+                }
+            }
+
+            for (int send = 0; send < numSends; ++send)
+            {
+                if (! fed[send])
+                    continue;
+
+                for (int i = 0; i < count; ++i)
                 {
                     mixerLaw::StereoSample sendSignal;
                     for (int track = 0; track < numTracks; ++track)
-                        mixerLaw::feedSend (sendSignal, trackOut[track], mix.sendLevel[track][send]);
-                    runSendChain ((*exportSends)[(size_t) send].chain, sendSignal.left, sendSignal.right, exportRate);
-                    sum.left += sendSignal.left;
-                    sum.right += sendSignal.right;
+                        mixerLaw::feedSend (sendSignal, { b.trackOut[track][0][i], b.trackOut[track][1][i] }, mix.sendLevel[track][send]);
+                    b.send[0][i] = sendSignal.left;
+                    b.send[1][i] = sendSignal.right;
                 }
-
-                outLeft[i] = mixerLaw::finiteOrZero (sum.left);
-                outRight[i] = mixerLaw::finiteOrZero (sum.right);
+                runChainBlock ((*exportSends)[(size_t) send].chain, b.send[0], b.send[1], count, exportRate);
+                for (int i = 0; i < count; ++i)
+                {
+                    b.mix[0][i] += b.send[0][i];
+                    b.mix[1][i] += b.send[1][i];
+                }
             }
 
-            if (! writer->writeFromFloatArrays (work.getArrayOfReadPointers(), 2, count))
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < count; ++i)
+                    b.mix[c][i] = mixerLaw::finiteOrZero (b.mix[c][i]);
+
+            const float* channels[] = { b.mix[0], b.mix[1] };
+            if (! writer->writeFromFloatArrays (channels, 2, count))
                 return "Failed while writing exported audio.";
 
             // This call blocks the tape view's timer, which keeps tape allocated ahead of

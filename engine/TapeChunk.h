@@ -37,6 +37,14 @@ public:
         return std::atomic_ref<float> (data[index]).load (std::memory_order_relaxed);
     }
 
+    // count samples from index on, each read as read() reads it.
+    void readRange (int channel, int index, int count, float* out) const noexcept
+    {
+        auto* data = const_cast<float*> (buffer.getReadPointer (channel)) + index;
+        for (int i = 0; i < count; ++i)
+            out[i] = std::atomic_ref<float> (data[i]).load (std::memory_order_relaxed);
+    }
+
     void write (int channel, int index, float value) noexcept
     {
         std::atomic_ref<float> (buffer.getWritePointer (channel)[index]).store (value, std::memory_order_relaxed);

@@ -37,6 +37,8 @@ struct TapeTrack
     // the audio thread writes.
     float readSample (int channel, int64_t position) const noexcept;
     bool writeSample (int channel, int64_t position, float value) noexcept;
+    // count samples from `from` on, each as readSample gives it (the tape's length read once).
+    void readSpan (int channel, int64_t from, int count, float* out) const noexcept;
 
     EffectChainState chain;
     std::array<std::unique_ptr<TapeChunk>, maxChunks> ownedChunks;    // message thread
@@ -128,10 +130,15 @@ public:
     int addSendModule (int send, ModuleType type);
     void removeTrackModule (int track, int slot) noexcept;
     void removeSendModule (int send, int slot) noexcept;
+    // Moving prepares each slot for the module it takes; without the memory nothing moves.
     void moveTrackModule (int track, int from, int to) noexcept;
     void moveSendModule (int send, int from, int to) noexcept;
     void setTrackModuleBypass (int track, int slot, bool on) noexcept;
     void setSendModuleBypass (int send, int slot, bool on) noexcept;
+    // Gives back what removed or moved modules held in every slot the audio thread has
+    // caught up with (adding, removing and moving do this themselves; a slot the audio
+    // thread has not yet prepared keeps its memory until the next call).
+    void releaseUnusedModuleMemory() noexcept;
 
 #define VELLORAN_DECLARE_SLOT_SETTERS(Name, field, Type, ...)                 \
     void setTrack##Name (int track, int slot, Type value) noexcept;           \
@@ -198,6 +205,9 @@ public:
     // --- tape -----------------------------------------------------------------------------
     float readTapeSample (int track, int channel, int32_t position) const noexcept;
     float readTapeInterpolated (int track, int channel, double position) const noexcept;
+    // What readTapeInterpolated gives at positions (firstFrame + i) x step, i = 0..count-1,
+    // a span at a time (the tape's length read once): step 1 reads the samples as they are.
+    void readTapeFrames (int track, int channel, int64_t firstFrame, int count, double step, float* out) const noexcept;
     int32_t findRecordedLength() const noexcept;
     static juce::Array<InputSourceOption> buildInputSourceList (const juce::StringArray& inputChannelNames);
 
@@ -259,6 +269,13 @@ public:
     float processTrackChain (TapeTrack& track, int channel, float x) noexcept;
     // One frame through a send chain: each slot takes left, then right.
     void runSendChain (EffectChainState& chain, float& left, float& right, double rate) noexcept;
+    // The same a block at a time, in place: a block of frames through one slot, through a
+    // track's input gain and PRE-TAPE chain, or through a whole chain, gives exactly what
+    // its frames give one at a time (every module keeps its own state per channel). The
+    // parameters, bypass flags and tempo are read once per block.
+    void processSlotBlock (EffectChainState& chain, int slot, float* left, float* right, int count, double rate) noexcept;
+    void processTrackChainBlock (TapeTrack& track, float* left, float* right, int count) noexcept;
+    void runChainBlock (EffectChainState& chain, float* left, float* right, int count, double rate) noexcept;
     void startClick (bool accent) noexcept;
     // The seven live chains: tracks 0..3, then sends 0..2.
     std::array<EffectChainState*, numTracks + numSends> allChains() noexcept;
@@ -326,16 +343,44 @@ public:
 private:
     // === audio thread =======================================================================
     struct Block;
-    struct SampleMix;
+    struct Strip;
+    struct Strips;
+    struct FrameEnd;
+
+    // A run of a block's frames, taken a step at a time for all of them: the transport,
+    // the PRE-TAPE chains, the tracks' mix, the send chains, the returns and outputs. What
+    // each step leaves for the next is kept here, frame by frame.
+    struct FrameRun
+    {
+        static constexpr int capacity = moduleSupport::maxBlockFrames;
+        int length = 0;
+        int64_t position[capacity];
+        bool playing[capacity];
+        int32_t recordMode[numTracks][capacity];
+        bool clicked[capacity];
+        float click[capacity];
+        float input[numTracks][2][capacity];
+        float master[2][capacity], heard[2][capacity];
+        float send[numSends][2][capacity];
+        float totalWeight[numSends][capacity], heardWeight[numSends][capacity];
+    };
+    std::unique_ptr<FrameRun> frameRun = std::make_unique<FrameRun>();
+
     void processBlock (const float* const* inputs, int numInputs, float* left, float* right,
                        bool monoOutput, int offset, int length) noexcept;
     void beginBlock (Block& block) noexcept;
+    void takeStrips (Strips& strips, int32_t solo) noexcept;
+    void stepTransport (Block& block, FrameRun& run) noexcept;
     void jumpAtLoopMarker (Block& block) noexcept;
-    void mixTrack (Block& block, SampleMix& mix, int track, const float* const* inputs, int numInputs,
-                   int sampleIndex) noexcept;
-    void mixSends (SampleMix& mix) noexcept;
-    void soundClicksAndCountIn (Block& block, SampleMix& mix, int64_t beat, bool beatStarts) noexcept;
+    void runTrackChains (const Strips& strips, FrameRun& run, const float* const* inputs, int numInputs,
+                         int firstSample) noexcept;
+    void mixTracks (Block& block, const Strips& strips, FrameRun& run, FrameEnd& end) noexcept;
+    void returnSends (FrameRun& run, FrameEnd& end, float* left, float* right, bool monoOutput, int firstSample) noexcept;
+    bool soundClicksAndCountIn (Block& block, int64_t beat, bool beatStarts, float& click) noexcept;
     void endBlock (Block& block) noexcept;
+    float readInputSample (int track, int32_t source, const float* const* inputs, int numInputs, int side,
+                           int sampleIndex) const noexcept;
+    const float* deviceInputChannel (int32_t source, const float* const* inputs, int numInputs, int side) const noexcept;
     bool takeCountInRequest (int32_t beats) noexcept;
     bool finishCountIn() noexcept;
     void applyPendingRecordMode (TapeTrack& track, int index) noexcept;
@@ -352,8 +397,8 @@ private:
 
     // === message thread =====================================================================
     int addModule (EffectChainState* chain, ModuleType type);
-    static void removeModule (EffectChainState* chain, int slot) noexcept;
-    static void moveModule (EffectChainState* chain, int from, int to) noexcept;
+    void removeModule (EffectChainState* chain, int slot) noexcept;
+    void moveModule (EffectChainState* chain, int from, int to) noexcept;
     void revokeCountIn() noexcept;
     void waitForArmHandoff (int index) const noexcept;
     uint32_t lastIssuedCountInTicket = 0;

@@ -20,6 +20,30 @@ float TapeTrack::readSample (int channel, int64_t position) const noexcept
     return chunk != nullptr ? chunk->read (channel, (int) (position & TapeChunk::indexMask)) : 0.0f;
 }
 
+void TapeTrack::readSpan (int channel, int64_t from, int count, float* out) const noexcept
+{
+    const auto end = isTapeChannel (channel) ? std::min ((int64_t) tapeLength.load (std::memory_order_acquire), (int64_t) maxLength) : 0;
+    for (int i = 0; i < count;)
+    {
+        const auto position = from + i;
+        if (position < 0 || position >= end)
+        {
+            out[i++] = 0.0f;
+            continue;
+        }
+
+        // The rest of this chunk, or of the tape, or of the span.
+        const auto index = (int) (position & TapeChunk::indexMask);
+        const auto run = (int) std::min ({ (int64_t) (count - i), (int64_t) (TapeChunk::length - index), end - position });
+        const auto* chunk = publishedChunks[(size_t) (position >> TapeChunk::lengthBits)].load (std::memory_order_acquire);
+        if (chunk != nullptr)
+            chunk->readRange (channel, index, run, out + i);
+        else
+            std::fill_n (out + i, run, 0.0f);
+        i += run;
+    }
+}
+
 bool TapeTrack::writeSample (int channel, int64_t position, float value) noexcept
 {
     if (! isTapeChannel (channel) || position < 0 || position >= maxLength)
@@ -80,6 +104,68 @@ float TapeEngine::readTapeInterpolated (int track, int channel, double position)
     return first + (second - first) * fraction;
 }
 
+void TapeEngine::readTapeFrames (int track, int channel, int64_t firstFrame, int count, double step, float* out) const noexcept
+{
+    // Frames a piece; the samples a piece spans are read in one go when they fit.
+    constexpr int piece = 256;
+    constexpr int64_t mostSamples = 8 * piece + 2;
+
+    if (step == 1.0 && firstFrame > 0 && firstFrame + count < TapeTrack::maxLength && isTrack (track))
+    {
+        // Whole positions: every frame is its own sample, plus the next one times a
+        // fraction of 0 (which turns a sample beside a non-finite one into NaN, as
+        // readTapeInterpolated does).
+        for (int done = 0; done < count; done += piece)
+        {
+            const auto n = std::min (piece, count - done);
+            float samples[piece + 1];
+            tracks[(size_t) track].readSpan (std::clamp (channel, 0, 1), firstFrame + done, n + 1, samples);
+            for (int i = 0; i < n; ++i)
+                out[done + i] = samples[i] + (samples[i + 1] - samples[i]) * 0.0f;
+        }
+        return;
+    }
+
+    for (int done = 0; done < count; done += piece)
+    {
+        const auto n = std::min (piece, count - done);
+        const auto first = (double) (firstFrame + done) * step;
+        const auto last = (double) (firstFrame + done + n - 1) * step;
+        const auto low = first >= 0.0 ? (int64_t) std::min (std::floor (first), (double) TapeTrack::maxLength) : -1;
+        const auto high = last >= 0.0 ? (int64_t) std::min (std::floor (last), (double) TapeTrack::maxLength) + 1 : -1;
+
+        if (! isTrack (track) || low < 0 || high < low || high - low + 1 > mostSamples)
+        {
+            for (int i = 0; i < n; ++i)
+                out[done + i] = readTapeInterpolated (track, channel, (double) (firstFrame + done + i) * step);
+            continue;
+        }
+
+        float samples[mostSamples];
+        tracks[(size_t) track].readSpan (std::clamp (channel, 0, 1), low, (int) (high - low + 1), samples);
+
+        // readTapeInterpolated's arithmetic, on samples already at hand.
+        for (int i = 0; i < n; ++i)
+        {
+            const auto position = (double) (firstFrame + done + i) * step;
+            if (! (position > 0.0))
+            {
+                out[done + i] = samples[0]; // position 0 (low is 0 then), read as it is
+                continue;
+            }
+            const auto whole = std::floor (position);
+            if (whole >= (double) TapeTrack::maxLength)
+            {
+                out[done + i] = 0.0f;
+                continue;
+            }
+            const auto before = (int64_t) whole - low;
+            const auto fraction = static_cast<float> (position - whole);
+            out[done + i] = samples[before] + (samples[before + 1] - samples[before]) * fraction;
+        }
+    }
+}
+
 int32_t TapeEngine::findRecordedLength() const noexcept
 {
     // Quieter than this is silence: what is left of a take erased or recorded at nothing.
@@ -103,11 +189,16 @@ float TapeEngine::readInputSample (int track, const float* const* inputs, int nu
 {
     if (! isTrack (track))
         return 0.0f;
+    return readInputSample (track, tracks[(size_t) track].inputSource.load (std::memory_order_relaxed), inputs, numInputs,
+                            side, sampleIndex);
+}
 
+float TapeEngine::readInputSample (int track, int32_t source, const float* const* inputs, int numInputs, int side,
+                                   int sampleIndex) const noexcept
+{
     side = std::clamp (side, 0, 1);
-    const auto code = tracks[(size_t) track].inputSource.load (std::memory_order_relaxed);
-    const auto kind = InputSource::kindOf (code);
-    const auto index = InputSource::indexOf (code);
+    const auto kind = InputSource::kindOf (source);
+    const auto index = InputSource::indexOf (source);
 
     if (kind == InputSource::trackOutput)
         return (index < numTracks && index != track) ? lastTrackOutput[index][side] : 0.0f;
@@ -115,17 +206,24 @@ float TapeEngine::readInputSample (int track, const float* const* inputs, int nu
     if (kind == InputSource::master)
         return masterBus[side] - lastTrackOutput[track][side];
 
+    const auto* data = deviceInputChannel (source, inputs, numInputs, side);
+    return data != nullptr ? data[sampleIndex] : 0.0f;
+}
+
+const float* TapeEngine::deviceInputChannel (int32_t source, const float* const* inputs, int numInputs, int side) const noexcept
+{
     if (numInputs <= 0 || inputs == nullptr)
-        return 0.0f;
+        return nullptr;
 
     // Channel numbers are the device's; the callback only gets its enabled channels, packed.
     const auto deviceChannels = deviceInputCount < 0 ? numInputs : deviceInputCount;
     const auto last = deviceChannels - 1;
     if (last < 0)
-        return 0.0f;
+        return nullptr;
 
+    const auto index = InputSource::indexOf (source);
     int channel = 0;
-    if (kind == InputSource::stereoPair)
+    if (InputSource::kindOf (source) == InputSource::stereoPair)
     {
         // Cannot overflow: the index is at most 2^24 - 1.
         const auto left = std::min (2 * index, last);
@@ -139,10 +237,9 @@ float TapeEngine::readInputSample (int track, const float* const* inputs, int nu
     const auto packed = deviceInputCount < 0 ? channel
                                              : (channel < maxDeviceInputs ? (int) inputChannelMap[(size_t) channel] : -1);
     if (packed < 0 || packed >= numInputs)
-        return 0.0f;
+        return nullptr;
 
-    const auto* data = inputs[packed];
-    return data != nullptr ? data[sampleIndex] : 0.0f;
+    return inputs[packed];
 }
 
 juce::Array<InputSourceOption> TapeEngine::buildInputSourceList (const juce::StringArray& inputChannelNames)

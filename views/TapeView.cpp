@@ -137,6 +137,7 @@ void TapeView::resized()
 void TapeView::timerCallback()
 {
     engine.ensureTapeChunks();
+    engine.releaseUnusedModuleMemory();
     refreshFields();
     motion = advanceTapeMotion (motion, readTransport (engine), laneDragActive, clock());
     repaint();

@@ -7,9 +7,11 @@
 #include <array>
 
 // Dynamics modules: compressor, noise gate and limiter. Each state serves one slot and both
-// channels, one sample of one channel per call; the channels never influence each other.
-// process() is audio-thread code: no allocation, no locks. A channel below 0 counts as 0,
-// above 1 as 1. The parameters arrive already clamped by the chain's setters.
+// channels, one sample of one channel per call (process) or a block of both channels in
+// place (processBlock, at most moduleSupport::maxBlockFrames long; the same output as its
+// samples one at a time); the channels never influence each other. Both are audio-thread
+// code: no allocation, no locks. A channel below 0 counts as 0, above 1 as 1. The
+// parameters arrive already clamped by the chain's setters.
 
 //==============================================================================
 struct CompressorParams
@@ -26,8 +28,22 @@ struct CompressorState
 {
     std::array<float, 2> smoothedGain {}; // linear; 0 after a reset, so a fresh slot fades in
 
-    void reset() noexcept;
+    // What the time constants and the makeup come to, made again only when they move.
+    struct Ballistics
+    {
+        float attackMs = 0.0f, releaseMs = 0.0f, makeupDb = 0.0f;
+        double rate = 0.0; // 0: none made yet
+        float attack = 0.0f, release = 0.0f, makeup = 0.0f;
+    };
+    Ballistics made;
+
+    void reset() noexcept; // the gains only
     float process (int channel, float x, const CompressorParams& p, double sampleRate) noexcept;
+    void processBlock (float* left, float* right, int count, const CompressorParams& p, double sampleRate) noexcept;
+
+private:
+    const Ballistics& ballisticsFor (const CompressorParams& p, double sampleRate) noexcept;
+    void processRun (size_t c, float* samples, int count, float thresholdDb, float ratio, const Ballistics& b) noexcept;
 };
 
 //==============================================================================
@@ -48,8 +64,12 @@ struct NoiseGateState : moduleSupport::FrameworkPair<NoiseGateState, juce::dsp::
     float rememberedAttack = unsetParameter, rememberedRelease = unsetParameter;
 
     float process (int channel, float x, const NoiseGateParams& p, double sampleRate) noexcept;
+    void processBlock (float* left, float* right, int count, const NoiseGateParams& p, double sampleRate) noexcept;
 
     void invalidateParameters() noexcept;
+
+private:
+    bool follow (const NoiseGateParams& p, double sampleRate) noexcept;
 };
 
 //==============================================================================
@@ -65,6 +85,10 @@ struct LimiterState : moduleSupport::FrameworkPair<LimiterState, juce::dsp::Limi
     float rememberedThreshold = unsetParameter, rememberedRelease = unsetParameter;
 
     float process (int channel, float x, const LimiterParams& p, double sampleRate) noexcept;
+    void processBlock (float* left, float* right, int count, const LimiterParams& p, double sampleRate) noexcept;
 
     void invalidateParameters() noexcept;
+
+private:
+    bool follow (const LimiterParams& p, double sampleRate) noexcept;
 };

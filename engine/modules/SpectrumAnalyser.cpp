@@ -51,6 +51,15 @@ float AnalyserState::process (int channel, float x, double sampleRate) noexcept
     return x;
 }
 
+void AnalyserState::processBlock (const float* left, const float* right, int count, double sampleRate) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        process (0, left[i], sampleRate);
+        process (1, right[i], sampleRate);
+    }
+}
+
 void AnalyserState::analyse (double sampleRate) noexcept
 {
     if (! (sampleRate > 0.0))

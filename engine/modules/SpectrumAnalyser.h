@@ -31,6 +31,8 @@ public:
     // Audio thread. Channel 0 (or below) holds the sample until its channel 1 partner arrives.
     float process (int channel, float x, const AnalyserParams& p, double sampleRate) noexcept;
     float process (int channel, float x, double sampleRate) noexcept;
+    // Both channels of a block, frame by frame; the audio is left as it is.
+    void processBlock (const float* left, const float* right, int count, double sampleRate) noexcept;
 
     // One analysis of the full buffer (audio thread).
     void analyse (double sampleRate) noexcept;

@@ -57,6 +57,14 @@ void DelayState::prepare (double rate)
     writePosition = 0;
 }
 
+void DelayState::release()
+{
+    buffer = juce::AudioBuffer<float>();
+    length = 1;
+    preparedRate = 0.0;
+    writePosition = 0;
+}
+
 void DelayState::reset() noexcept
 {
     writePosition = 0;
@@ -96,6 +104,37 @@ float DelayState::process (int channel, float x, const DelayParams& p, double sa
     return (1.0f - p.mix) * x + p.mix * delayed;
 }
 
+void DelayState::processBlock (float* left, float* right, int count, const DelayParams& p, double sampleRate, float bpm) noexcept
+{
+    if (buffer.getNumSamples() == 0 || buffer.getNumChannels() < 2)
+        return;
+
+    const int L = length;
+    const int D = delayInSamples (effectiveDelayTimeMs (p.sync, p.division, p.timeMs, bpm), sampleRate);
+
+    // Each channel has its own line; both start at the shared write position.
+    for (int c = 0; c < 2; ++c)
+    {
+        auto* samples = c == 0 ? left : right;
+        auto* data = buffer.getWritePointer (c); // also marks the buffer as not clear
+        int write = writePosition;
+        int read = (writePosition + L - D) % L;
+        for (int i = 0; i < count; ++i)
+        {
+            const float x = samples[i];
+            const float delayed = data[read];
+            data[write] = p.feedback * delayed + x;
+            samples[i] = (1.0f - p.mix) * x + p.mix * delayed;
+            if (++write == L)
+                write = 0;
+            if (++read == L)
+                read = 0;
+        }
+    }
+
+    writePosition = (int) (((int64_t) writePosition + count) % L);
+}
+
 //==============================================================================
 namespace
 {
@@ -128,21 +167,28 @@ void ReverbState::invalidateParameters() noexcept
     lastSize = lastDamping = unsetParameter;
 }
 
-float ReverbState::process (int channel, float x, const ReverbParams& p, double sampleRate) noexcept
+bool ReverbState::follow (const ReverbParams& p, double sampleRate) noexcept
 {
     if (! isPreparedFor (sampleRate))
-        return x;
+        return false;
 
     if (moved (p.size, lastSize, 0.001f) || moved (p.damping, lastDamping, 0.001f))
     {
         const auto params = wetOnly (p.size, p.damping);
 
-        for (auto& reverb : processors)
+        for (auto& reverb : *processors)
             reverb.setParameters (params);
 
         lastSize = p.size;
         lastDamping = p.damping;
     }
+    return true;
+}
+
+float ReverbState::process (int channel, float x, const ReverbParams& p, double sampleRate) noexcept
+{
+    if (! follow (p, sampleRate))
+        return x;
 
     // Each channel runs its own reverb in mono; the mix is ours, not the framework's.
     float wet = x;
@@ -150,13 +196,28 @@ float ReverbState::process (int channel, float x, const ReverbParams& p, double 
     return (1.0f - p.mix) * x + p.mix * wet;
 }
 
+void ReverbState::processBlock (float* left, float* right, int count, const ReverbParams& p, double sampleRate) noexcept
+{
+    if (! follow (p, sampleRate))
+        return;
+
+    for (int c = 0; c < 2; ++c)
+    {
+        auto* samples = c == 0 ? left : right;
+        float wet[moduleSupport::maxBlockFrames];
+        std::copy_n (samples, count, wet);
+        (*processors)[(size_t) c].processMono (wet, count);
+        for (int i = 0; i < count; ++i)
+            samples[i] = (1.0f - p.mix) * samples[i] + p.mix * wet[i];
+    }
+}
+
 //==============================================================================
 template <typename Derived, typename Processor>
-float ModulationPair<Derived, Processor>::processModulated (int channel, float x, const ModulationParams& p,
-                                                             float centre, double sampleRate, float bpm) noexcept
+bool ModulationPair<Derived, Processor>::follow (const ModulationParams& p, float centre, double sampleRate, float bpm) noexcept
 {
     if (! this->isPreparedFor (sampleRate))
-        return x;
+        return false;
 
     const float rate = effectiveModulationRateHz (p.sync, p.division, p.rateHz, bpm);
     const float depth = std::clamp (p.depth, 0.0f, 1.0f);
@@ -166,7 +227,7 @@ float ModulationPair<Derived, Processor>::processModulated (int channel, float x
     if (moved (rate, lastRate) || moved (depth, lastDepth) || moved (centre, lastCentre, 0.01f)
         || moved (feedback, lastFeedback) || moved (mix, lastMix))
     {
-        for (auto& processor : this->processors)
+        for (auto& processor : *this->processors)
         {
             processor.setRate (rate);
             processor.setDepth (depth);
@@ -181,8 +242,28 @@ float ModulationPair<Derived, Processor>::processModulated (int channel, float x
         lastFeedback = feedback;
         lastMix = mix;
     }
+    return true;
+}
+
+template <typename Derived, typename Processor>
+float ModulationPair<Derived, Processor>::processModulated (int channel, float x, const ModulationParams& p,
+                                                             float centre, double sampleRate, float bpm) noexcept
+{
+    if (! follow (p, centre, sampleRate, bpm))
+        return x;
 
     return moduleSupport::processOneSample (this->forChannel (channel), x);
+}
+
+template <typename Derived, typename Processor>
+void ModulationPair<Derived, Processor>::processModulatedBlock (float* left, float* right, int count, const ModulationParams& p,
+                                                                 float centre, double sampleRate, float bpm) noexcept
+{
+    if (! follow (p, centre, sampleRate, bpm))
+        return;
+
+    moduleSupport::processInPlace ((*this->processors)[0], left, count);
+    moduleSupport::processInPlace ((*this->processors)[1], right, count);
 }
 
 float ChorusState::centreDelayMs (float centre) noexcept
@@ -195,7 +276,17 @@ float ChorusState::process (int channel, float x, const ChorusParams& p, double 
     return processModulated (channel, x, p, centreDelayMs (p.centre), sampleRate, bpm);
 }
 
+void ChorusState::processBlock (float* left, float* right, int count, const ChorusParams& p, double sampleRate, float bpm) noexcept
+{
+    processModulatedBlock (left, right, count, p, centreDelayMs (p.centre), sampleRate, bpm);
+}
+
 float PhaserState::process (int channel, float x, const PhaserParams& p, double sampleRate, float bpm) noexcept
 {
-    return processModulated (channel, x, p, std::clamp (p.centre, 200.0f, 2000.0f), sampleRate, bpm);
+    return processModulated (channel, x, p, centreHz (p.centre), sampleRate, bpm);
+}
+
+void PhaserState::processBlock (float* left, float* right, int count, const PhaserParams& p, double sampleRate, float bpm) noexcept
+{
+    processModulatedBlock (left, right, count, p, centreHz (p.centre), sampleRate, bpm);
 }

@@ -6,6 +6,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <array>
 
 // Note values the Delay, Chorus and Phaser can follow. 1/3 and 1/6 are the nearest doubles.
@@ -33,6 +34,9 @@ float effectiveModulationRateHz (bool sync, int division, float freeRateHz, doub
 
 //==============================================================================
 // Every process() below is one sample of one channel (below 0 counts as 0, above 1 as 1),
+// every processBlock() a block of both channels in place, at most moduleSupport::maxBlockFrames
+// long, with the parameters held for the block (the same output as its samples one at a
+// time, left before right in each frame);
 // on the audio thread: no allocation, no lock. sampleRate is the rate of the run (the live
 // device's or the export's). The tempo-synced modules take the raw sync, division and free
 // value in their parameters plus the tempo as an argument, and work out the effective time
@@ -57,11 +61,16 @@ struct DelayState
     // size is left completely alone, since the audio thread may be using it.
     void prepare (double rate);
 
+    // Message thread, while no audio thread can run this state: gives the buffer back. The
+    // Delay passes audio unchanged until it is prepared again.
+    void release();
+
     // Audio-safe: write position 0 and the buffer cleared, its size kept.
     void reset() noexcept;
 
     // Passes x unchanged while the buffer has no samples.
     float process (int channel, float x, const DelayParams& p, double sampleRate, float bpm) noexcept;
+    void processBlock (float* left, float* right, int count, const DelayParams& p, double sampleRate, float bpm) noexcept;
 
     // Delay in whole samples for a time at a rate, limited to what the buffer holds.
     int delayInSamples (float timeMs, double sampleRate) const noexcept;
@@ -93,6 +102,7 @@ struct ReverbState : moduleSupport::FrameworkPair<ReverbState, juce::Reverb>
     static constexpr double lowestRate = 196.0;
 
     float process (int channel, float x, const ReverbParams& p, double sampleRate) noexcept;
+    void processBlock (float* left, float* right, int count, const ReverbParams& p, double sampleRate) noexcept;
 
     float lastSize = unsetParameter;
     float lastDamping = unsetParameter;
@@ -102,6 +112,9 @@ struct ReverbState : moduleSupport::FrameworkPair<ReverbState, juce::Reverb>
     // The framework reverb is no dsp-module processor: it takes the rate alone.
     static bool acceptsRate (double rate) noexcept { return rate >= lowestRate; }
     static void prepareProcessor (juce::Reverb& reverb, double rate);
+
+private:
+    bool follow (const ReverbParams& p, double sampleRate) noexcept;
 };
 
 // The Chorus and the Phaser take the same parameters; only the meaning of the centre differs.
@@ -136,14 +149,19 @@ struct ModulationPair : moduleSupport::FrameworkPair<Derived, Processor>
     }
 
 protected:
-    // centre: the value for Derived::setCentre(), already mapped and clamped.
+    // centre: the value for Derived::setCentre(), already mapped and clamped. False while
+    // the state is not prepared for the rate (audio passes unchanged then).
+    bool follow (const ModulationParams& p, float centre, double sampleRate, float bpm) noexcept;
     float processModulated (int channel, float x, const ModulationParams& p, float centre, double sampleRate,
                             float bpm) noexcept;
+    void processModulatedBlock (float* left, float* right, int count, const ModulationParams& p, float centre,
+                                double sampleRate, float bpm) noexcept;
 };
 
 struct ChorusState : ModulationPair<ChorusState, juce::dsp::Chorus<float>>
 {
     float process (int channel, float x, const ChorusParams& p, double sampleRate, float bpm) noexcept;
+    void processBlock (float* left, float* right, int count, const ChorusParams& p, double sampleRate, float bpm) noexcept;
 
     static float centreDelayMs (float centre) noexcept;
     static void setCentre (juce::dsp::Chorus<float>& chorus, float delayMs) { chorus.setCentreDelay (delayMs); }
@@ -152,6 +170,8 @@ struct ChorusState : ModulationPair<ChorusState, juce::dsp::Chorus<float>>
 struct PhaserState : ModulationPair<PhaserState, juce::dsp::Phaser<float>>
 {
     float process (int channel, float x, const PhaserParams& p, double sampleRate, float bpm) noexcept;
+    void processBlock (float* left, float* right, int count, const PhaserParams& p, double sampleRate, float bpm) noexcept;
 
+    static float centreHz (float centre) noexcept { return std::clamp (centre, 200.0f, 2000.0f); }
     static void setCentre (juce::dsp::Phaser<float>& phaser, float hz) { phaser.setCentreFrequency (hz); }
 };

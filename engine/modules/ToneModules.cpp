@@ -21,6 +21,7 @@ float onePoleCoefficient (float cutoffHz, float sampleRate) noexcept
 //==============================================================================
 void FilterState::reset() noexcept
 {
+    // The coefficients are kept: they depend on the parameters and the rate alone.
     lowPass = {};
     highPassOut = {};
     highPassIn = {};
@@ -29,34 +30,77 @@ void FilterState::reset() noexcept
     bandHighPassIn = {};
 }
 
-float FilterState::process (int channel, float x, const FilterParams& p, double sampleRate) noexcept
+const FilterState::Coefficients& FilterState::coefficientsFor (float amount, double sampleRate) noexcept
 {
-    const auto c = channelIndex (channel);
-    const float a = std::clamp (p.amount, -1.0f, 1.0f);
-    const float fs = (float) sampleRate;
+    if (amount != made.amount || sampleRate != made.rate)
+    {
+        const float fs = (float) sampleRate;
+        made.amount = amount;
+        made.rate = sampleRate;
+        made.lowPass = onePoleCoefficient (16000.0f + 15740.0f * std::min (amount, 0.0f), fs);
+        made.highPass = onePoleCoefficient (40.0f + 5160.0f * std::max (amount, 0.0f), fs);
+        made.bandHighPass = onePoleCoefficient (450.0f, fs);
+        made.bandLowPass = onePoleCoefficient (2800.0f, fs);
+    }
+    return made;
+}
 
+namespace
+{
+// One channel's six memories, held in locals while a run of samples passes.
+struct FilterMemories
+{
+    float lowPass, highPassOut, highPassIn, bandLowPass, bandHighPassOut, bandHighPassIn;
+};
+
+float filterSample (FilterMemories& m, float x, const FilterState::Coefficients& k) noexcept
+{
     // All three paths run whatever the amount, so their memories stay warm while the knob moves.
-    float k = onePoleCoefficient (16000.0f + 15740.0f * std::min (a, 0.0f), fs);
-    lowPass[c] = (1.0f - k) * x + k * lowPass[c];
-    const float low = lowPass[c];
+    m.lowPass = (1.0f - k.lowPass) * x + k.lowPass * m.lowPass;
+    const float low = m.lowPass;
 
-    k = onePoleCoefficient (40.0f + 5160.0f * std::max (a, 0.0f), fs);
-    const float high = k * (x + highPassOut[c] - highPassIn[c]);
-    highPassOut[c] = high;
-    highPassIn[c] = x;
+    const float high = k.highPass * (x + m.highPassOut - m.highPassIn);
+    m.highPassOut = high;
+    m.highPassIn = x;
 
-    k = onePoleCoefficient (450.0f, fs);
-    const float h = k * (x + bandHighPassOut[c] - bandHighPassIn[c]);
-    bandHighPassOut[c] = h;
-    bandHighPassIn[c] = x;
-    k = onePoleCoefficient (2800.0f, fs);
-    bandLowPass[c] = (1.0f - k) * h + k * bandLowPass[c];
-    const float band = bandLowPass[c];
+    const float h = k.bandHighPass * (x + m.bandHighPassOut - m.bandHighPassIn);
+    m.bandHighPassOut = h;
+    m.bandHighPassIn = x;
+    m.bandLowPass = (1.0f - k.bandLowPass) * h + k.bandLowPass * m.bandLowPass;
+    const float band = m.bandLowPass;
 
+    const float a = k.amount;
     if (a < 0.0f)
         return low + (band - low) * (a + 1.0f);
 
     return band + (high - band) * a;
+}
+} // namespace
+
+void FilterState::processRun (size_t c, float* samples, int count, const Coefficients& k) noexcept
+{
+    FilterMemories m { lowPass[c], highPassOut[c], highPassIn[c], bandLowPass[c], bandHighPassOut[c], bandHighPassIn[c] };
+    for (int i = 0; i < count; ++i)
+        samples[i] = filterSample (m, samples[i], k);
+    lowPass[c] = m.lowPass;
+    highPassOut[c] = m.highPassOut;
+    highPassIn[c] = m.highPassIn;
+    bandLowPass[c] = m.bandLowPass;
+    bandHighPassOut[c] = m.bandHighPassOut;
+    bandHighPassIn[c] = m.bandHighPassIn;
+}
+
+float FilterState::process (int channel, float x, const FilterParams& p, double sampleRate) noexcept
+{
+    processRun (channelIndex (channel), &x, 1, coefficientsFor (std::clamp (p.amount, -1.0f, 1.0f), sampleRate));
+    return x;
+}
+
+void FilterState::processBlock (float* left, float* right, int count, const FilterParams& p, double sampleRate) noexcept
+{
+    const auto k = coefficientsFor (std::clamp (p.amount, -1.0f, 1.0f), sampleRate);
+    processRun (0, left, count, k);
+    processRun (1, right, count, k);
 }
 
 //==============================================================================
@@ -100,14 +144,27 @@ void EqBandState::updateCoefficients (float gainDb, float q, float frequencyHz, 
 
 float EqBandState::processSample (float x, int channel) noexcept
 {
-    const auto c = channelIndex (channel);
-    const float y = b0 * x + s1[c];
-    s1[c] = b1 * x - a1 * y + s2[c];
-    s2[c] = b2 * x - a2 * y;
-    return y;
+    processRun (&x, 1, channel);
+    return x;
 }
 
-float EqBandState::process (int channel, float x, const EqBandParams& p, double sampleRate) noexcept
+void EqBandState::processRun (float* samples, int count, int channel) noexcept
+{
+    const auto c = channelIndex (channel);
+    float state1 = s1[c], state2 = s2[c];
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = samples[i];
+        const float y = b0 * x + state1;
+        state1 = b1 * x - a1 * y + state2;
+        state2 = b2 * x - a2 * y;
+        samples[i] = y;
+    }
+    s1[c] = state1;
+    s2[c] = state2;
+}
+
+void EqBandState::follow (const EqBandParams& p, double sampleRate) noexcept
 {
     const float gain = p.gainDb;
     const float q = std::clamp (p.q, 0.1f, 10.0f);
@@ -115,7 +172,11 @@ float EqBandState::process (int channel, float x, const EqBandParams& p, double 
 
     if (moved (f, rememberedFrequency, 0.001f) || moved (q, rememberedQ, 0.001f) || moved (gain, rememberedGain, 0.001f))
         updateCoefficients (gain, q, f, sampleRate);
+}
 
+float EqBandState::process (int channel, float x, const EqBandParams& p, double sampleRate) noexcept
+{
+    follow (p, sampleRate);
     return processSample (x, channel);
 }
 
@@ -128,32 +189,74 @@ float processEq (std::span<EqBandState, numEqBands> bands, int channel, float x,
     return x;
 }
 
-//==============================================================================
-float processSaturation (float x, int mode, float drive) noexcept
+void processEqBlock (std::span<EqBandState, numEqBands> bands, float* left, float* right, int count,
+                     const EqParams& p, double sampleRate) noexcept
 {
-    const float g = drive * 7.0f + 1.0f;
+    // Band after band over the block: each band's state sees the samples in the same order.
+    for (size_t b = 0; b < bands.size(); ++b)
+    {
+        auto& band = bands[b];
+        band.follow (p.bands[b], sampleRate);
+        band.processRun (left, count, 0);
+        band.processRun (right, count, 1);
+    }
+}
+
+//==============================================================================
+namespace
+{
+float saturate (float x, float g, bool heavy, float heavyNorm) noexcept
+{
     const float u = g * x;
 
-    if (mode == 1)
-        return std::tanh (u) / std::tanh (g);
+    if (heavy)
+        return std::tanh (u) / heavyNorm;
 
     return u / (1.0f + 0.6f * std::abs (u));
 }
+} // namespace
+
+float processSaturation (float x, int mode, float drive) noexcept
+{
+    const float g = drive * 7.0f + 1.0f;
+    return saturate (x, g, mode == 1, mode == 1 ? std::tanh (g) : 1.0f);
+}
+
+void processSaturationBlock (float* left, float* right, int count, int mode, float drive) noexcept
+{
+    const float g = drive * 7.0f + 1.0f;
+    const bool heavy = mode == 1;
+    const float heavyNorm = heavy ? std::tanh (g) : 1.0f;
+    for (auto* channel : { left, right })
+        for (int i = 0; i < count; ++i)
+            channel[i] = saturate (channel[i], g, heavy, heavyNorm);
+}
+
+namespace
+{
+// The balance turns only the far side down: the factor a side keeps (1 leaves it exact).
+float balanceFactor (size_t side, float balance) noexcept
+{
+    const float b = std::clamp (balance, -1.0f, 1.0f);
+    if (side == 0)
+        return b > 0.0f ? 1.0f - b : 1.0f;
+    return b < 0.0f ? 1.0f + b : 1.0f;
+}
+} // namespace
 
 float processUtility (int channel, float x, float gainDb, float balance) noexcept
 {
-    float y = moduleSupport::decibelsToGain (gainDb) * x;
-    const float b = std::clamp (balance, -1.0f, 1.0f);
+    return moduleSupport::decibelsToGain (gainDb) * x * balanceFactor (channelIndex (channel), balance);
+}
 
-    if (channelIndex (channel) == 0)
+void processUtilityBlock (float* left, float* right, int count, float gainDb, float balance) noexcept
+{
+    const float factor = moduleSupport::decibelsToGain (gainDb);
+    for (size_t side = 0; side < 2; ++side)
     {
-        if (b > 0.0f)
-            y *= 1.0f - b;
+        auto* channel = side == 0 ? left : right;
+        const float keep = balanceFactor (side, balance);
+        for (int i = 0; i < count; ++i)
+            channel[i] = factor * channel[i] * keep;
     }
-    else if (b < 0.0f)
-    {
-        y *= 1.0f + b;
-    }
-
-    return y;
 }

@@ -8,6 +8,11 @@
 // Tone modules: filter, EQ, saturation and utility. Plain float DSP, no framework processors.
 // Everything here is audio-thread safe (no allocation, no locks). A channel below 0 counts
 // as 0, above 1 as 1. The parameters arrive already clamped by the chain's setters.
+//
+// Each module takes one sample of one channel (process) or a block of both channels in place
+// (processBlock: left and right, `count` frames, parameters held for the block); a block
+// gives exactly what its samples give one at a time. Blocks of any length work here; the
+// chains hand every module at most moduleSupport::maxBlockFrames.
 
 //==============================================================================
 struct FilterParams
@@ -26,8 +31,22 @@ struct FilterState
     std::array<float, 2> bandHighPassOut {};
     std::array<float, 2> bandHighPassIn {};
 
-    void reset() noexcept;
+    // The paths' coefficients, made again only when the amount or the rate moves.
+    struct Coefficients
+    {
+        float amount = 0.0f; // clamped
+        double rate = 0.0;   // 0: none made yet
+        float lowPass = 0.0f, highPass = 0.0f, bandHighPass = 0.0f, bandLowPass = 0.0f;
+    };
+    Coefficients made;
+
+    void reset() noexcept; // memories only: the coefficients follow the parameters
     float process (int channel, float x, const FilterParams& p, double sampleRate) noexcept;
+    void processBlock (float* left, float* right, int count, const FilterParams& p, double sampleRate) noexcept;
+
+private:
+    const Coefficients& coefficientsFor (float amount, double sampleRate) noexcept;
+    void processRun (size_t c, float* samples, int count, const Coefficients& k) noexcept;
 };
 
 //==============================================================================
@@ -62,7 +81,11 @@ struct EqBandState
     static float effectiveFrequency (float frequencyHz, double sampleRate) noexcept;
 
     void updateCoefficients (float gainDb, float q, float frequencyHz, double sampleRate) noexcept;
+    // Remakes the coefficients when a parameter moved by 0.001 or more.
+    void follow (const EqBandParams& p, double sampleRate) noexcept;
     float processSample (float x, int channel) noexcept;
+    // Samples of one channel through this band in place, with the coefficients as they are.
+    void processRun (float* samples, int count, int channel) noexcept;
 
     // One sample through this band, remaking the coefficients first when the parameters moved.
     float process (int channel, float x, const EqBandParams& p, double sampleRate) noexcept;
@@ -71,10 +94,14 @@ struct EqBandState
 // One sample through the six bands in order.
 float processEq (std::span<EqBandState, numEqBands> bands, int channel, float x, const EqParams& p,
                  double sampleRate) noexcept;
+void processEqBlock (std::span<EqBandState, numEqBands> bands, float* left, float* right, int count,
+                     const EqParams& p, double sampleRate) noexcept;
 
 //==============================================================================
 // Static waveshaper: mode 1 is "Heavy" (tanh), any other mode the normal soft curve.
 float processSaturation (float x, int mode, float drive) noexcept;
+void processSaturationBlock (float* left, float* right, int count, int mode, float drive) noexcept;
 
 // Gain in dB (-100 or less is silence) and a linear balance that only ever turns one side down.
 float processUtility (int channel, float x, float gainDb, float balance) noexcept;
+void processUtilityBlock (float* left, float* right, int count, float gainDb, float balance) noexcept;

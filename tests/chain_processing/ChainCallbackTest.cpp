@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -271,6 +272,42 @@ TEST (ChainOnASend, ADelayReturnsTheStepAtTheRoundedDelayTime)
     }
 }
 
+// The module types that hold memory of their own, and whether a slot's state of one holds it.
+struct HeldCase
+{
+    MT type;
+    bool (*holds) (const EffectChainState&, size_t slot);
+};
+
+const HeldCase heldCases[] = {
+    { MT::delay, [] (const EffectChainState& c, size_t s) { return c.delayStates[s].buffer.getNumSamples() > 0; } },
+    { MT::reverb, [] (const EffectChainState& c, size_t s) { return c.reverbStates[s].processors.has_value(); } },
+    { MT::noiseGate, [] (const EffectChainState& c, size_t s) { return c.noiseGateStates[s].processors.has_value(); } },
+    { MT::limiter, [] (const EffectChainState& c, size_t s) { return c.limiterStates[s].processors.has_value(); } },
+    { MT::chorus, [] (const EffectChainState& c, size_t s) { return c.chorusStates[s].processors.has_value(); } },
+    { MT::phaser, [] (const EffectChainState& c, size_t s) { return c.phaserStates[s].processors.has_value(); } },
+};
+
+using Types = std::vector<MT>;
+
+Types heldTypes (const EffectChainState& chain, size_t slot)
+{
+    Types held;
+    for (const auto& c : heldCases)
+        if (c.holds (chain, slot))
+            held.push_back (c.type);
+    return held;
+}
+
+// What a slot holding `type` may hold: that module's memory, if it has any.
+Types memoryOf (MT type)
+{
+    for (const auto& c : heldCases)
+        if (c.type == type)
+            return { type };
+    return {};
+}
+
 TEST (ChainPreparation, ARestartAtAnotherRateFollowsTheNewRate)
 {
     ChainRig rig (44100.0);
@@ -279,6 +316,12 @@ TEST (ChainPreparation, ARestartAtAnotherRateFollowsTheNewRate)
     rig->setTrackDelayTime (0, 0, 30.3f);
     rig->setTrackDelayFeedback (0, 0, 0.0f);
     rig->setTrackDelayMix (0, 0, 1.0f);
+    for (const auto& c : heldCases)
+    {
+        ASSERT_GE (rig->addSendModule (1, c.type), 0);
+        ASSERT_GE (rig->addTrackModule (3, c.type), 0);
+    }
+    rig->removeTrackModule (3, 2); // given back by the restart, if not before
 
     const auto echoStart = [&rig] {
         const auto out = rig.run (8, ChainRig::stepAt (rig.frame, 0.5f, 0.5f));
@@ -290,19 +333,90 @@ TEST (ChainPreparation, ARestartAtAnotherRateFollowsTheNewRate)
     rig.restart (48000.0);
     EXPECT_EQ (echoStart(), 1454); // x 48000 Hz = 1454.4
 
-    // Every slot of every chain is ready for the new rate before the first block.
+    // Every module is ready for the new rate before the first block, and every slot holds
+    // the memory of its own module only.
     for (auto* chain : rig->allChains())
     {
         for (size_t s = 0; s < (size_t) numSlots; ++s)
         {
-            EXPECT_EQ (chain->delayStates[s].buffer.getNumSamples(), 96000);
-            EXPECT_TRUE (chain->reverbStates[s].isPreparedFor (48000.0));
-            EXPECT_TRUE (chain->chorusStates[s].isPreparedFor (48000.0));
-            EXPECT_TRUE (chain->phaserStates[s].isPreparedFor (48000.0));
-            EXPECT_TRUE (chain->noiseGateStates[s].isPreparedFor (48000.0));
-            EXPECT_TRUE (chain->limiterStates[s].isPreparedFor (48000.0));
+            const auto type = static_cast<MT> (chain->slotTypes[s].load());
+            EXPECT_EQ (heldTypes (*chain, s), memoryOf (type)) << "slot " << s;
+            switch (type)
+            {
+                case MT::delay: EXPECT_EQ (chain->delayStates[s].buffer.getNumSamples(), 96000); break;
+                case MT::reverb: EXPECT_TRUE (chain->reverbStates[s].isPreparedFor (48000.0)); break;
+                case MT::chorus: EXPECT_TRUE (chain->chorusStates[s].isPreparedFor (48000.0)); break;
+                case MT::phaser: EXPECT_TRUE (chain->phaserStates[s].isPreparedFor (48000.0)); break;
+                case MT::noiseGate: EXPECT_TRUE (chain->noiseGateStates[s].isPreparedFor (48000.0)); break;
+                case MT::limiter: EXPECT_TRUE (chain->limiterStates[s].isPreparedFor (48000.0)); break;
+                default: break;
+            }
         }
     }
+}
+
+TEST (ChainMemory, ARemovedModuleGivesItsMemoryBackOnceTheAudioThreadLeftIt)
+{
+    ChainRig rig;
+    const auto& chain = *rig->getTrackChain (0);
+    for (const auto& c : heldCases)
+    {
+        ASSERT_EQ (rig->addTrackModule (0, c.type), 0);
+        EXPECT_EQ (heldTypes (chain, 0), Types { c.type }) << "made before the audio thread sees the type";
+        rig.run (1);
+
+        rig->removeTrackModule (0, 0);
+        EXPECT_EQ (heldTypes (chain, 0), Types { c.type }) << "the rest of a running block may still use it";
+        rig.run (1);
+        rig->releaseUnusedModuleMemory();
+        EXPECT_EQ (heldTypes (chain, 0), Types {}) << toInt (c.type);
+    }
+}
+
+TEST (ChainMemory, ATypeStoredAndStoredBackKeepsItsMemoryUntilTheAudioThreadCaughtUp)
+{
+    ChainRig rig;
+    const auto& chain = *rig->getSendChain (0);
+    rig.run (1); // every slot taken up as empty
+
+    // The slot is empty again, as the audio thread last saw it, but the audio thread may have
+    // read the delay between the two edits and be running it.
+    ASSERT_EQ (rig->addSendModule (0, MT::delay), 0);
+    rig->removeSendModule (0, 0);
+    rig->releaseUnusedModuleMemory();
+    EXPECT_EQ (heldTypes (chain, 0), Types { MT::delay });
+
+    rig.run (1);
+    rig->releaseUnusedModuleMemory();
+    EXPECT_EQ (heldTypes (chain, 0), Types {});
+}
+
+TEST (ChainMemory, AMovedModuleTakesItsMemoryAlongAndStillWorks)
+{
+    ChainRig rig; // 48 kHz
+    const auto& chain = *rig->getTrackChain (0);
+    ASSERT_EQ (rig->addTrackModule (0, MT::reverb), 0);
+    rig->setTrackReverbMix (0, 0, 0.0f);
+    ASSERT_EQ (rig->addTrackModule (0, MT::delay), 1);
+    rig->setTrackDelaySync (0, 1, false);
+    rig->setTrackDelayTime (0, 1, 20.0f); // 960 samples
+    rig->setTrackDelayFeedback (0, 1, 0.0f);
+    rig->setTrackDelayMix (0, 1, 1.0f);
+    rig.run (1);
+
+    rig->moveTrackModule (0, 1, 0);
+    EXPECT_EQ (heldTypes (chain, 0), (Types { MT::delay, MT::reverb })) << "the audio thread may still run the reverb here";
+    EXPECT_EQ (heldTypes (chain, 1), (Types { MT::delay, MT::reverb }));
+
+    const auto out = rig.run (8, ChainRig::impulseAt (rig.frame, 0.8f, -0.4f));
+    for (size_t i = 0; i < out.left.size(); ++i)
+    {
+        ASSERT_EQ (out.left[i], i == 960 ? 0.8f : 0.0f) << i;
+        ASSERT_EQ (out.right[i], i == 960 ? -0.4f : 0.0f) << i;
+    }
+    rig->releaseUnusedModuleMemory();
+    EXPECT_EQ (heldTypes (chain, 0), Types { MT::delay });
+    EXPECT_EQ (heldTypes (chain, 1), Types { MT::reverb });
 }
 
 TEST (ChainPreparation, DeviceStopClearsTheSendsAndDeviceStartEveryChain)

@@ -175,6 +175,7 @@ TEST (ChainDispatch, EveryTypeRunsItsOwnModuleWithTheSlotsParameters)
         ChainRig rig (rate);
         rig->bpm.store (bpm);
         auto& chain = *rig->getTrackChain (track);
+        chain.prepareModuleForRate (slot, c.type, rate); // as adding the module does
         chain.slotTypes[slot].store (toInt (c.type));
         c.setParameters (*rig);
         rig->prepareAllSlots();
@@ -252,7 +253,10 @@ TEST (ChainDispatch, AFrameworkModuleNotPreparedForTheRunsRatePassesAudioUnchang
     auto& chain = *rig->getSendChain (1);
     const MT types[] = { MT::noiseGate, MT::limiter, MT::reverb, MT::chorus, MT::phaser };
     for (size_t i = 0; i < std::size (types); ++i)
+    {
+        chain.prepareModuleForRate ((int) i, types[i], rate);
         chain.slotTypes[i].store (toInt (types[i]));
+    }
     rig->setSendLimiterThreshold (1, 1, -40.0f);
     rig->setSendReverbMix (1, 2, 1.0f);
     rig->prepareAllSlots();

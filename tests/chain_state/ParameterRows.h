@@ -181,6 +181,29 @@ inline void setEverythingElse (TapeEngine& e, int family, int chain, int slot)
             row.family[family].set (e, chain, slot, band, row.low + 0.25 * (row.high - row.low) + band);
 }
 
+// Gives every parameter of one slot a legal value drawn from `random` (the same values for
+// the same sequence).
+template <typename Random>
+void randomiseSlot (TapeEngine& e, int family, int chain, int slot, Random& random)
+{
+    const auto unit = [&random] { return (double) (random() % 1000001) / 1000000.0; };
+    for (const auto& row : slotParameters())
+    {
+        double v = 0.0;
+        switch (row.kind)
+        {
+            case Kind::real: v = row.low + unit() * (row.high - row.low); break;
+            case Kind::division: v = (double) (random() % 8); break;
+            case Kind::stored:
+            case Kind::flag: v = (double) (random() % 2); break;
+        }
+        row.family[family].set (e, chain, slot, v);
+    }
+    for (const auto& row : eqParameters())
+        for (int band = 0; band < numEqBands; ++band)
+            row.family[family].set (e, chain, slot, band, row.low + unit() * (row.high - row.low));
+}
+
 // Counts the parameters of one slot that are not at their defaults.
 inline int countChanged (const TapeEngine& e, int family, int chain, int slot)
 {

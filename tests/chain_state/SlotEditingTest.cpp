@@ -439,12 +439,16 @@ TEST (AddingAModule, LeavesADelayBufferPreparedAtTheRunningRateAlone)
     TestAudioDevice device (48000.0, 256);
     auto engine = std::make_unique<TapeEngine>();
     engine->audioDeviceAboutToStart (&device);
+    ASSERT_EQ (engine->addTrackModule (0, MT::delay), 0);
 
+    // Removed and added again before the audio thread took up either edit: it may still
+    // be running the first delay.
     auto& delay = engine->getTrackChain (0)->delayStates[0];
     ASSERT_EQ (delay.buffer.getNumSamples(), 96000);
     const auto* storage = delay.buffer.getReadPointer (1);
     delay.buffer.setSample (1, 1234, 0.5f); // what the audio thread might be reading
 
+    engine->removeTrackModule (0, 0);
     ASSERT_EQ (engine->addTrackModule (0, MT::delay), 0);
     EXPECT_EQ (delay.buffer.getReadPointer (1), storage);
     EXPECT_EQ (delay.buffer.getSample (1, 1234), 0.5f);

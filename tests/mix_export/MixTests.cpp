@@ -1,8 +1,10 @@
 // What the exported file holds: the mixer's faders, balance, mute, solo and send levels
 // applied to a known tape, send returns rendered at the export rate, and tape resampled
 // to the export rate without a change of pitch or duration.
+#include "engine/MixerLaw.h"
 #include "mix_export/ExportRig.h"
 
+#include <bit>
 #include <limits>
 
 using namespace mixexport;
@@ -173,6 +175,92 @@ TEST (MixExportMix, EqualsWhatPlaybackLetTheDeviceHear)
             ASSERT_EQ (exported->samples[0][(size_t) p], heard[0][(size_t) p]) << "left at " << p;
             ASSERT_EQ (exported->samples[1][(size_t) p], heard[1][(size_t) p]) << "right at " << p;
         }
+    }
+}
+
+// The export renders a block at a time and reads tape a span at a time. It must write,
+// bit for bit, the mix that its steps give frame by frame: each audible track read by
+// readTapeInterpolated at frame x step through fader and balance, each send's input
+// through its own copy of the send chain one frame at a time, the sums in the live mix's
+// order. A send that only a muted track feeds is left out, which must change nothing.
+TEST (MixExportMix, EqualsTheMixRenderedFrameByFrame)
+{
+    struct RateCase
+    {
+        double device, file;
+    };
+    for (const auto rates : { RateCase { 48000.0, 48000.0 }, RateCase { 44100.0, 48000.0 }, RateCase { 48000.0, 44100.0 } })
+    {
+        SCOPED_TRACE (juce::String (rates.device) + " -> " + juce::String (rates.file));
+        ExportRig rig (rates.device);
+        ScratchFolder folder;
+        const auto length = (int64_t) (1.3 * rates.device); // across several chunks
+        for (int k = 0; k < 4; ++k)
+            rig.putOnTape (
+                k, 0, length, [k] (int64_t p) { return (float) (0.3 * std::sin (0.0123 * (k + 1) * (double) p)); },
+                [k] (int64_t p) { return (float) (0.2 * std::sin (0.0071 * (k + 2) * (double) p) + (p % 97 == 0 ? 0.5 : 0.0)); });
+
+        const float volume[] = { -3.0f, 0.0f, 2.0f, -6.0f };
+        const float pan[] = { -0.5f, 0.3f, 0.0f, 1.0f };
+        for (int k = 0; k < 4; ++k)
+        {
+            rig->setVolumeDb (k, volume[k]);
+            rig->setPan (k, pan[k]);
+            rig->setSendLevel (k, 0, 0.2f * (float) (k + 1));
+            rig->setSendLevel (k, 1, k % 2 == 0 ? 0.6f : 0.0f);
+        }
+        rig->setMuted (3, true);
+        rig->setSendLevel (3, 2, 1.0f); // SEND 3 is fed by the muted track only
+        for (const auto type : { ModuleType::compressor, ModuleType::reverb, ModuleType::chorus, ModuleType::spectrumAnalyzer })
+            rig->addSendModule (0, type);
+        for (const auto type : { ModuleType::filter, ModuleType::delay, ModuleType::phaser, ModuleType::limiter })
+            rig->addSendModule (1, type);
+        for (const auto type : { ModuleType::utility, ModuleType::saturation, ModuleType::eq, ModuleType::noiseGate })
+            rig->addSendModule (2, type);
+        rig->setSendDelaySync (1, 1, false);
+        rig->setSendDelayTime (1, 1, 123.0f);
+        rig->setSendUtilityGain (2, 0, 12.0f);
+
+        const auto target = folder.file ("mix.wav");
+        ASSERT_EQ (rig->exportMix (target, request (wav, rates.file, 32, 0.7)), juce::String());
+        const auto exported = readWithJuce (target);
+        ASSERT_TRUE (exported.has_value());
+
+        // The reference: the export's steps, one frame at a time.
+        auto copies = std::make_unique<std::array<SendBus, 3>>();
+        for (int j = 0; j < 3; ++j)
+            (*copies)[(size_t) j].chain.makeOfflineCopyOf (rig->sends[(size_t) j].chain, rates.file);
+        const auto frames = (int64_t) std::ceil (((double) length / rates.device + 0.7) * rates.file);
+        ASSERT_EQ (exported->frames(), frames);
+        const auto step = rates.device / rates.file;
+        int64_t loud = 0;
+        for (int64_t f = 0; f < frames; ++f)
+        {
+            mixerLaw::StereoSample trackOut[4], sum;
+            for (int k = 0; k < 3; ++k) // track 3 is muted
+            {
+                const auto x = (double) f * step;
+                trackOut[k] = mixerLaw::stripOutput ({ rig->readTapeInterpolated (k, 0, x), rig->readTapeInterpolated (k, 1, x) },
+                                                     mixerLaw::faderGain (volume[k]), pan[k]);
+                sum.left += trackOut[k].left;
+                sum.right += trackOut[k].right;
+            }
+            for (int j = 0; j < 3; ++j)
+            {
+                mixerLaw::StereoSample in;
+                for (int k = 0; k < 4; ++k)
+                    mixerLaw::feedSend (in, trackOut[k], rig->getSendLevel (k, j));
+                rig->runSendChain ((*copies)[(size_t) j].chain, in.left, in.right, rates.file);
+                sum.left += in.left;
+                sum.right += in.right;
+            }
+            const float expected[] = { mixerLaw::finiteOrZero (sum.left), mixerLaw::finiteOrZero (sum.right) };
+            for (int side = 0; side < 2; ++side)
+                ASSERT_EQ (std::bit_cast<uint32_t> (exported->samples[(size_t) side][(size_t) f]), std::bit_cast<uint32_t> (expected[side]))
+                    << "frame " << f << ", side " << side << ": " << exported->samples[(size_t) side][(size_t) f] << " for " << expected[side];
+            loud += std::abs (expected[0]) > 0.01f ? 1 : 0;
+        }
+        EXPECT_GT (loud, frames / 2) << "the comparison saw a mix, not silence";
     }
 }
 

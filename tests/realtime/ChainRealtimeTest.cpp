@@ -122,6 +122,11 @@ void editChainsWhileRunning (TapeEngine& e, AudioThread& audio)
             e.setBpm (60.0f + (float) (random() % 180));
             audio.waitForBlocks (1);
 
+            // Now and then a track takes another track's output or the master, which has
+            // the callback take its blocks one frame at a time.
+            const int32_t sources[] = { 0, InputSource::monoChannel + 1, InputSource::trackOutput + 2, InputSource::master };
+            e.setInputSource ((int) (random() % numTracks), sources[random() % 4]);
+
             for (auto c : chains)
             {
                 move (e, c, (int) (random() % numSlots), (int) (random() % numSlots));

@@ -52,8 +52,11 @@ TEST (RealtimeSafety, CallbackAllocatesNothingInAnyTransportStateOrRecordMode)
                 engine->setMonitorMode (k, k % 2 == 0 ? MonitorMode::in : MonitorMode::off);
                 engine->setSendLevel (k, k % numSends, 0.8f);
             }
-            engine->setInputSource (1, InputSource::trackOutput + 0);
-            engine->setInputSource (2, InputSource::master);
+            // Tracks that take another track's output or the master (blocks go frame by
+            // frame), then device inputs again (blocks go in runs).
+            const bool fromTheMix = mode != RecordMode::erase;
+            engine->setInputSource (1, fromTheMix ? InputSource::trackOutput + 0 : 0);
+            engine->setInputSource (2, fromTheMix ? InputSource::master : 0);
 
             engine->startTransport(); // counts in while armed
             audio.waitForBlocks (200);

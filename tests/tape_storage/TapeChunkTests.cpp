@@ -5,11 +5,13 @@
 #include "engine/TapeEngine.h"
 #include "device/TestAudioDevice.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -327,6 +329,64 @@ TEST (TapeWithoutChunks, InterpolatedReadAtZeroWithoutChunks)
 }
 
 // --- recorded length ---------------------------------------------------------------------------
+
+// The export reads tape a span at a time: every frame must be what the frame-by-frame
+// reader gives, bit for bit, at whole and fractional steps, across chunk boundaries, the
+// end of the tape, an unpublished chunk and the end of the table, and next to samples
+// that are not finite.
+TEST_F (StartedEngine, SpanReadsGiveWhatFrameReadsGive)
+{
+    engine->wantedChunkCount.store (12);
+    engine->ensureTapeChunks();
+    auto& t = track (1);
+    const auto hole = t.publishedChunks[5].exchange (nullptr); // plays as silence
+    for (int64_t p = 0; p < 11 * (int64_t) chunkLength + 77; ++p)
+        for (int c = 0; c < 2; ++c)
+            t.writeSample (c, p, (float) std::sin (0.001 * (double) p + c) * (p % 3 == 0 ? 1.0f : -0.3f));
+    t.writeSample (0, 3000, std::numeric_limits<float>::infinity());
+    t.writeSample (1, 3001, std::numeric_limits<float>::quiet_NaN());
+    t.writeSample (0, 4000, -0.0f);
+    t.tapeLength.store (11 * chunkLength + 50);
+
+    struct Case
+    {
+        int64_t first;
+        int count;
+        double step;
+    };
+    const Case cases[] = {
+        { 0, 4000, 1.0 },                              // from position 0, past the odd samples
+        { 5 * chunkLength - 300, 700, 1.0 },           // into and out of the hole
+        { 11 * chunkLength - 10, 900, 1.0 },           // past the end of the tape
+        { 0, 5000, 44100.0 / 48000.0 },                // a 44.1 kHz tape exported at 48 kHz
+        { 0, 5000, 48000.0 / 44100.0 },
+        { 60000, 3000, 48000.0 / 44100.0 },            // across the hole at another rate
+        { 100, 300, 7.9 },                             // steps that span more than a piece holds
+        { 10, 300, 40.0 },
+        { TapeTrack::maxLength - 100, 300, 1.0 },      // the end of the table
+        { (TapeTrack::maxLength - 100) / 2, 300, 2.0 },
+    };
+    for (const auto& c : cases)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            std::vector<float> span ((size_t) c.count);
+            engine->readTapeFrames (1, channel, c.first, c.count, c.step, span.data());
+            for (int i = 0; i < c.count; ++i)
+            {
+                const auto expected = engine->readTapeInterpolated (1, channel, (double) (c.first + i) * c.step);
+                ASSERT_EQ (std::bit_cast<uint32_t> (span[(size_t) i]), std::bit_cast<uint32_t> (expected))
+                    << "frame " << c.first + i << " at step " << c.step << ", channel " << channel << ": " << span[(size_t) i]
+                    << " for " << expected;
+            }
+        }
+    }
+
+    std::vector<float> span (10, 1.0f);
+    engine->readTapeFrames (7, 0, 0, 10, 1.0, span.data());
+    EXPECT_EQ (span, std::vector<float> (10, 0.0f)) << "a track that is not there reads silence";
+    t.publishedChunks[5].store (hole);
+}
 
 TEST_F (StartedEngine, RecordedLengthOfSilentOrEmptyTapeIsZero)
 {
