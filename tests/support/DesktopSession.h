@@ -15,6 +15,9 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 namespace testenv
 {
 // Runs the message loop until `done` holds or the time is up; returns whether it held.
+// `done` must not ask the X server (Component::isShowing does): each round trip can move
+// pending events into Xlib's queue, where the message loop, waiting on the connection,
+// no longer sees them.
 template <typename Condition>
 bool pumpUntil (Condition&& done, double timeoutMs = 5000.0)
 {

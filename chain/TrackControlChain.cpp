@@ -1,0 +1,308 @@
+#include "chain/TrackControlChain.h"
+
+#include "chain/ChainColours.h"
+#include "engine/AppSettings.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int animationPeriodMs = 16;
+constexpr int scrollBarThickness = 8;
+
+void setSyncButtonColours (juce::TextButton& button)
+{
+    button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    button.setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
+    button.setColour (juce::TextButton::textColourOffId, ChainColours::syncText);
+    button.setColour (juce::TextButton::textColourOnId, AppColours::white);
+}
+} // namespace
+
+TrackControlChain::TrackControlChain (TapeEngine& engineToEdit) : engine (engineToEdit)
+{
+    AppSettings::getInstance().addChangeListener (this);
+
+    addAndMakeVisible (viewport);
+    viewport.setViewedComponent (&content, false);
+    viewport.setScrollBarsShown (false, true, false, false);
+    viewport.setScrollBarThickness (scrollBarThickness);
+    viewport.getHorizontalScrollBar().setColour (juce::ScrollBar::thumbColourId, ChainColours::scrollThumb);
+    viewport.getHorizontalScrollBar().setColour (juce::ScrollBar::trackColourId, ChainColours::scrollTrack);
+
+    inputSourceBox.setColour (juce::ComboBox::backgroundColourId, AppColours::background);
+    inputSourceBox.setColour (juce::ComboBox::outlineColourId, ChainColours::fieldOutline);
+    inputSourceBox.setColour (juce::ComboBox::textColourId, AppColours::text);
+    inputSourceBox.setColour (juce::ComboBox::arrowColourId, AppColours::text);
+    inputSourceBox.onChange = [this] { inputSourceChosen(); };
+    inputSourceBox.setEnabled (false); // until it is given sources
+    content.addAndMakeVisible (inputSourceBox);
+
+    // The engine's input gain runs 0..2 at unity by default.
+    configureKnob (inputGainKnob, 0.0, 2.0, 0.01, 1.0);
+    content.addAndMakeVisible (inputGainKnob);
+
+    addModuleButton.setColour (juce::TextButton::buttonColourId, AppColours::background);
+    addModuleButton.setColour (juce::TextButton::textColourOffId, AppColours::text);
+    addModuleButton.setColour (juce::TextButton::buttonOnColourId, AppColours::background);
+    addModuleButton.onClick = [panel = juce::Component::SafePointer<TrackControlChain> (this)]
+    {
+        if (panel != nullptr)
+            panel->showAddModuleMenu();
+    };
+    content.addAndMakeVisible (addModuleButton);
+
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        configureSlotSliders (slot);
+        addSlotControls (slot);
+    }
+
+    startTimer (animationPeriodMs);
+    applyAccentColour();
+    refreshFromEngine();
+}
+
+TrackControlChain::~TrackControlChain()
+{
+    AppSettings::getInstance().removeChangeListener (this);
+}
+
+// Children in the order they stack, bottom first.
+void TrackControlChain::addSlotControls (int slot)
+{
+    const auto addEach = [this] (auto& group)
+    {
+        for (auto& control : group)
+            content.addAndMakeVisible (control);
+    };
+
+    content.addAndMakeVisible (bypassButtons[slot]);
+    content.addAndMakeVisible (closeButtons[slot]);
+
+    dragHandles[slot] = std::make_unique<ModuleDragHandle> (slot);
+    content.addAndMakeVisible (*dragHandles[slot]);
+
+    content.addAndMakeVisible (filterKnobs[slot]);
+
+    for (int band = 0; band < numEqBands; ++band)
+    {
+        content.addAndMakeVisible (eqGainSliders[slot][band]);
+        content.addAndMakeVisible (eqQKnobs[slot][band]);
+
+        auto& editor = eqFrequencyEditors[slot][band];
+        editor.setColour (juce::TextEditor::backgroundColourId, AppColours::background);
+        editor.setColour (juce::TextEditor::outlineColourId, ChainColours::fieldOutline);
+        editor.setColour (juce::TextEditor::textColourId, AppColours::text);
+        editor.setColour (juce::CaretComponent::caretColourId, AppColours::white);
+        editor.setJustification (juce::Justification::centred);
+        content.addAndMakeVisible (editor);
+    }
+
+    addEach (compressorControls[slot]);
+    addEach (noiseGateKnobs[slot]);
+    addEach (limiterKnobs[slot]);
+
+    saturationModeButtons[slot].setClickingTogglesState (true);
+    content.addAndMakeVisible (saturationModeButtons[slot]);
+    content.addAndMakeVisible (saturationDriveKnobs[slot]);
+
+    for (auto* button : { &delaySyncButtons[slot], &chorusSyncButtons[slot], &phaserSyncButtons[slot] })
+    {
+        setSyncButtonColours (*button);
+        content.addAndMakeVisible (*button);
+    }
+
+    addEach (delayKnobs[slot]);
+    addEach (reverbKnobs[slot]);
+    addEach (chorusKnobs[slot]);
+    addEach (phaserKnobs[slot]);
+    addEach (utilityKnobs[slot]);
+}
+
+//==============================================================================
+void TrackControlChain::applyAccentColour()
+{
+    const auto accent = getAccentColour();
+    const auto fill = [&accent] (Slider& knob) { knob.setColour (Slider::rotarySliderFillColourId, accent); };
+    const auto fillEach = [&fill] (auto& group)
+    {
+        for (auto& knob : group)
+            fill (knob);
+    };
+
+    fill (inputGainKnob);
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        fill (filterKnobs[slot]);
+        fill (saturationDriveKnobs[slot]);
+        fillEach (eqQKnobs[slot]);
+        for (auto& slider : eqGainSliders[slot])
+            slider.setColour (Slider::thumbColourId, accent);
+        fillEach (noiseGateKnobs[slot]);
+        fillEach (limiterKnobs[slot]);
+        fillEach (delayKnobs[slot]);
+        fillEach (reverbKnobs[slot]);
+        fillEach (chorusKnobs[slot]);
+        fillEach (phaserKnobs[slot]);
+        fillEach (utilityKnobs[slot]);
+
+        // The compressor's knobs keep the look's fill arc and show the accent in their thumb;
+        // its makeup slider shows it in the track, with a white thumb.
+        for (auto& control : compressorControls[slot])
+            control.setColour (Slider::thumbColourId, accent);
+        auto& makeup = compressorControls[slot][4];
+        makeup.setColour (Slider::trackColourId, accent);
+        makeup.setColour (Slider::backgroundColourId, ChainColours::knobOutline);
+        makeup.setColour (Slider::thumbColourId, AppColours::white);
+
+        bypassButtons[slot].setAccentColour (accent);
+        saturationModeButtons[slot].setAccentColour (accent);
+    }
+}
+
+void TrackControlChain::refreshFromEngine()
+{
+    applyAccentColour();
+
+    if (isTrackChain())
+        refreshInputStrip();
+
+    for (int slot = 0; slot < numSlots; ++slot)
+        refreshSlotValues (slot);
+
+    collectActiveModules();
+    refreshFrequencyTexts();
+    updateControlVisibility();
+    layoutModules();
+    repaint();
+    content.repaint();
+}
+
+void TrackControlChain::collectActiveModules()
+{
+    activeCount = 0;
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        const auto type = getSlotType (slot);
+        if (type != ModuleType::empty)
+        {
+            activeSlots[activeCount] = slot;
+            activeTypes[activeCount] = toInt (type);
+            ++activeCount;
+        }
+    }
+}
+
+// A field being typed into keeps its text.
+void TrackControlChain::refreshFrequencyTexts()
+{
+    for (int slot = 0; slot < numSlots; ++slot)
+        for (int band = 0; band < numEqBands; ++band)
+        {
+            auto& editor = eqFrequencyEditors[slot][band];
+            if (! editor.hasKeyboardFocus (true))
+                editor.setText (formatFrequency (getEqFrequency (slot, band)), false);
+        }
+}
+
+std::vector<std::vector<juce::Component*>> TrackControlChain::moduleControls (int slot, ModuleType type)
+{
+    const auto all = [] (auto& group)
+    {
+        std::vector<juce::Component*> row;
+        for (auto& control : group)
+            row.push_back (&control);
+        return row;
+    };
+
+    switch (type)
+    {
+        case ModuleType::filter: return { { &filterKnobs[slot] } };
+        case ModuleType::eq: return { all (eqGainSliders[slot]), all (eqQKnobs[slot]), all (eqFrequencyEditors[slot]) };
+        case ModuleType::compressor:
+        {
+            auto& c = compressorControls[slot];
+            return { { &c[0], &c[1], &c[4] }, { &c[2], &c[3] } };
+        }
+        case ModuleType::noiseGate:
+        {
+            auto& k = noiseGateKnobs[slot];
+            return { { &k[0], &k[1] }, { &k[2], &k[3] } };
+        }
+        case ModuleType::limiter: return { all (limiterKnobs[slot]) };
+        case ModuleType::saturation: return { { &saturationModeButtons[slot] }, { &saturationDriveKnobs[slot] } };
+        case ModuleType::delay: return { all (delayKnobs[slot]), { &delaySyncButtons[slot] } };
+        case ModuleType::reverb: return { all (reverbKnobs[slot]) };
+        case ModuleType::chorus: return { all (chorusKnobs[slot]), { &chorusSyncButtons[slot] } };
+        case ModuleType::phaser: return { all (phaserKnobs[slot]), { &phaserSyncButtons[slot] } };
+        case ModuleType::utility: return { { &utilityKnobs[slot][0] }, { &utilityKnobs[slot][1] } };
+        case ModuleType::spectrumAnalyzer:
+        case ModuleType::empty:
+        default: return {};
+    }
+}
+
+// Drag handles are the layout's to show and hide.
+void TrackControlChain::updateControlVisibility()
+{
+    addModuleButton.setEnabled (countModules() < numSlots);
+    addModuleButton.setVisible (true);
+
+    inputSourceBox.setVisible (isTrackChain());
+    inputGainKnob.setVisible (isTrackChain());
+
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        const auto shown = getSlotType (slot);
+        bypassButtons[slot].setVisible (shown != ModuleType::empty);
+        closeButtons[slot].setVisible (shown != ModuleType::empty);
+
+        // A type outside the known ones shows no module controls, like the Spectrum.
+        for (int type = toInt (ModuleType::filter); type <= toInt (ModuleType::utility); ++type)
+            for (const auto& row : moduleControls (slot, static_cast<ModuleType> (type)))
+                for (auto* control : row)
+                    control->setVisible (shown == static_cast<ModuleType> (type));
+    }
+}
+
+//==============================================================================
+void TrackControlChain::paint (juce::Graphics& g)
+{
+    g.fillAll (AppColours::background);
+    g.setColour (ChainColours::panelOutline);
+    g.drawRoundedRectangle (juce::Rectangle<int> (6, 6, std::max (0, getWidth() - 12), std::max (0, getHeight() - 12)).toFloat(),
+                            18.0f, 1.0f);
+}
+
+// The meters, spectra and modulation pictures on the faces move with the audio.
+void TrackControlChain::timerCallback()
+{
+    content.repaint();
+}
+
+void TrackControlChain::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source != &AppSettings::getInstance())
+        return;
+    applyAccentColour();
+    repaint();
+    content.repaint();
+}
+
+//==============================================================================
+TrackControlChain::ContentComponent::ContentComponent (TrackControlChain& panel) : owner (panel) {}
+
+// Until the faces are drawn: each face and the input strip as a frame in the accent.
+void TrackControlChain::ContentComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (AppColours::background);
+    g.setColour (owner.getAccentColour());
+
+    constexpr float frameCorner = 12.0f;
+    if (owner.isTrackChain())
+        g.drawRoundedRectangle (juce::Rectangle<int> (0, 0, inputStripWidth, getHeight()).toFloat().reduced (0.5f), frameCorner, 1.0f);
+
+    for (int entry = 0; entry < owner.activeCount; ++entry)
+        g.drawRoundedRectangle (owner.faceBounds[entry].toFloat().reduced (0.5f), frameCorner, 1.0f);
+}

@@ -1,0 +1,266 @@
+#pragma once
+
+#include "engine/TapeEngine.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+#include <span>
+#include <vector>
+
+// The editor of one effect chain inside the engine: PRE-TAPE shows the chain of the selected
+// track (with its input strip), SEND 1 to SEND 3 the chains of the sends. The panel keeps no
+// copy of a chain: it reads the engine on every refresh and writes every edit straight back.
+// Every control of every slot is built once by the constructor and lives as long as the panel;
+// a refresh only changes values, visibility and layout. Message thread only.
+class TrackControlChain final : public juce::Component, private juce::Timer, private juce::ChangeListener
+{
+public:
+    explicit TrackControlChain (TapeEngine& engine);
+    ~TrackControlChain() override;
+
+    // --- which chain is shown ------------------------------------------------------------
+    // Show the PRE-TAPE chain of a track (clamped to 0..3), then refresh.
+    void setTrackIndex (int track);
+    // Show the chain of a send (clamped to 0..2), then refresh.
+    void setSendIndex (int send);
+    int getTrackIndex() const noexcept { return trackIndex; }
+    int getSendIndex() const noexcept { return sendIndex; }
+    bool isTrackChain() const noexcept { return isSendChain == 0; }
+
+    // Re-reads the shown chain into every control without firing a single control callback,
+    // so it may run from inside one.
+    void refreshFromEngine();
+
+    // The input sources a PRE-TAPE panel offers (the engine's list for the open device).
+    void setInputSources (const juce::Array<InputSourceOption>& options);
+
+    // --- the shown chain: the engine's accessors with the chain argument taken from the
+    // selection (their clamps and fallbacks, nothing of their own) ------------------------
+#define VELLORAN_DECLARE_PANEL_SLOT_ACCESSORS(Name, field, Type, ...) \
+    Type get##Name (int slot) const noexcept;                         \
+    void set##Name (int slot, Type value) noexcept;
+    VELLORAN_SLOT_PARAMETERS (VELLORAN_DECLARE_PANEL_SLOT_ACCESSORS)
+#undef VELLORAN_DECLARE_PANEL_SLOT_ACCESSORS
+#define VELLORAN_DECLARE_PANEL_BAND_ACCESSORS(Name, ...)       \
+    float get##Name (int slot, int band) const noexcept;       \
+    void set##Name (int slot, int band, float value) noexcept;
+    VELLORAN_EQ_PARAMETERS (VELLORAN_DECLARE_PANEL_BAND_ACCESSORS)
+#undef VELLORAN_DECLARE_PANEL_BAND_ACCESSORS
+
+    ModuleType getSlotType (int slot) const noexcept;
+    bool getSlotBypass (int slot) const noexcept;
+    void setSlotBypass (int slot, bool on) noexcept;
+    float getSlotInputMeter (int slot) const noexcept;
+    float getSlotOutputMeter (int slot) const noexcept;
+    float getEffectiveDelayTime (int slot) const noexcept;
+    float getEffectiveChorusRate (int slot) const noexcept;
+    float getEffectivePhaserRate (int slot) const noexcept;
+    TapeEngine::AnalyserBands getAnalyserBands (int slot) const noexcept;
+    int countModules() const noexcept;
+
+    // --- module editing on the shown chain; callers refresh afterwards -------------------
+    // The slot the module went into, or -1 (no free slot, empty type).
+    int addModule (ModuleType type);
+    void removeModule (int slot);
+    void moveModule (int from, int to);
+
+    // White on a send panel, the track's colour on PRE-TAPE (read anew on every call).
+    juce::Colour getAccentColour() const;
+
+    // The two menus open asynchronously at their control and act on their result later.
+    void showAddModuleMenu();
+    void showInputSourceMenu();
+
+    // --- juce::Component -----------------------------------------------------------------
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // Face width of a module type; every face is as tall as the content.
+    static int getModuleFaceWidth (ModuleType type) noexcept;
+    // The text an EQ frequency field shows for a frequency in Hz.
+    static juce::String formatFrequency (float hz);
+
+    // Parent of every control; paints what lies behind them.
+    class ContentComponent final : public juce::Component
+    {
+    public:
+        explicit ContentComponent (TrackControlChain& owner);
+        void paint (juce::Graphics&) override;
+
+        int dropIndex = -1; // insertion index under a drag, -1 with none
+
+    private:
+        TrackControlChain& owner;
+
+        JUCE_DECLARE_NON_COPYABLE (ContentComponent)
+    };
+
+    // The grip on a face's title row that a module is dragged by; paints nothing.
+    class ModuleDragHandle final : public juce::Component
+    {
+    public:
+        explicit ModuleDragHandle (int slot);
+
+        const int slot;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE (ModuleDragHandle)
+    };
+
+    // A combo box that never shows JUCE's own list: however it is asked to open (a click,
+    // Return, accessibility), it opens the panel's input menu, in which the track's own
+    // output is disabled.
+    class InputSourceComboBox final : public juce::ComboBox
+    {
+    public:
+        explicit InputSourceComboBox (TrackControlChain& owner);
+
+        void mouseDown (const juce::MouseEvent&) override;
+        bool keyPressed (const juce::KeyPress&) override;
+        void showPopup() override;
+
+    private:
+        TrackControlChain& owner;
+
+        JUCE_DECLARE_NON_COPYABLE (InputSourceComboBox)
+    };
+
+    // A button drawn in the shown chain's accent colour (white until it is given one).
+    class AccentButton : public juce::Button
+    {
+    public:
+        AccentButton();
+        void setAccentColour (juce::Colour colour);
+        juce::Colour getAccentColour() const noexcept { return accent; }
+
+    protected:
+        juce::Colour accent { 0xffffffff };
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE (AccentButton)
+    };
+
+    // The dot at a face's top left: a solid accent disc while the module runs, a ring
+    // while it is bypassed (toggled).
+    class BypassButton final : public AccentButton
+    {
+    public:
+        BypassButton();
+        void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+    };
+
+    // The Saturation's "Heavy" switch (toggled: Heavy).
+    class SaturationModeButton final : public AccentButton
+    {
+    public:
+        void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+    };
+
+    // The cross at a face's top right that removes the module.
+    class CloseButton final : public juce::Button
+    {
+    public:
+        CloseButton();
+        void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE (CloseButton)
+    };
+
+private:
+    friend struct TrackControlChainProbe; // the tests' window into the controls
+
+    using Slider = juce::Slider;
+    template <typename T>
+    using PerSlot = std::array<T, numSlots>;
+    template <typename T>
+    using PerBand = std::array<std::array<T, numEqBands>, numSlots>;
+    template <typename T, size_t count>
+    using PerSlotGroup = std::array<std::array<T, count>, numSlots>;
+
+    // --- the knobs and sliders of the slots, one row per control family: its range, step,
+    // double-click value and the shown-chain value it displays (ChainControls.cpp) ---------
+    struct SliderRow;
+    struct TempoSyncedRow; // time and rate knobs: a division selector while synced
+    static std::span<const SliderRow> sliderRows();
+    static std::span<const TempoSyncedRow> tempoSyncedRows();
+    static juce::String freeDelayText (float ms);
+    static juce::String freeRateText (float hz);
+
+    // --- construction and refresh steps ----------------------------------------------------
+    static void configureSlider (Slider& slider, double min, double max, double step, double doubleClickValue);
+    static void configureKnob (Slider& slider, double min, double max, double step, double doubleClickValue);
+    void configureSlotSliders (int slot);
+    void addSlotControls (int slot);
+    void applyAccentColour();
+    void refreshInputStrip();
+    void refreshSlotValues (int slot);
+    void collectActiveModules();
+    void refreshFrequencyTexts();
+    void updateControlVisibility();
+    void layoutModules();
+
+    // The controls of one module type in one slot, in the rows a face shows them in (the
+    // bypass, close and drag handle of every face not included).
+    std::vector<std::vector<juce::Component*>> moduleControls (int slot, ModuleType type);
+
+    // --- menus: built and answered apart from showing them --------------------------------
+    static juce::PopupMenu buildAddModuleMenu();
+    static ModuleType moduleTypeForMenuItem (int itemId) noexcept;
+    static void addModuleMenuFinished (juce::Component::SafePointer<TrackControlChain> panel, int result);
+    static juce::PopupMenu buildInputSourceMenu (const juce::Array<InputSourceOption>& options, int track,
+                                                 int32_t currentCode);
+    static void inputSourceMenuFinished (juce::Component::SafePointer<TrackControlChain> panel, int result);
+    void inputSourceChosen();
+    bool isOwnOutput (int32_t code) const noexcept;
+
+    void timerCallback() override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    static constexpr int inputStripWidth = 120; // PRE-TAPE only, left of the first face
+
+    // --- members ---------------------------------------------------------------------------
+    TapeEngine& engine; // not owned; outlives the panel
+    int isSendChain = 0;
+    int trackIndex = 0;
+    int sendIndex = 0;
+    juce::Array<InputSourceOption> inputSourceOptions;
+
+    juce::Viewport viewport;
+    ContentComponent content { *this };
+
+    InputSourceComboBox inputSourceBox { *this };
+    Slider inputGainKnob;
+    juce::TextButton addModuleButton { "+" };
+    PerSlot<BypassButton> bypassButtons;
+    PerSlot<CloseButton> closeButtons;
+    PerSlot<std::unique_ptr<ModuleDragHandle>> dragHandles;
+    PerSlot<Slider> filterKnobs;
+    PerBand<Slider> eqGainSliders;
+    PerBand<Slider> eqQKnobs;
+    PerBand<juce::TextEditor> eqFrequencyEditors;
+    PerSlotGroup<Slider, 5> compressorControls; // threshold, ratio, attack, release knobs; makeup slider
+    PerSlotGroup<Slider, 4> noiseGateKnobs;     // threshold, ratio, attack, release
+    PerSlotGroup<Slider, 2> limiterKnobs;       // threshold, release
+    PerSlot<SaturationModeButton> saturationModeButtons;
+    PerSlot<Slider> saturationDriveKnobs;
+    PerSlotGroup<Slider, 3> delayKnobs; // time (the division while synced), feedback, mix
+    PerSlot<juce::TextButton> delaySyncButtons;
+    PerSlotGroup<Slider, 3> reverbKnobs; // size, damping, mix
+    PerSlotGroup<Slider, 5> chorusKnobs; // rate (the division while synced), depth, centre, feedback, mix
+    PerSlot<juce::TextButton> chorusSyncButtons;
+    PerSlotGroup<Slider, 5> phaserKnobs; // as the chorus's
+    PerSlot<juce::TextButton> phaserSyncButtons;
+    PerSlotGroup<Slider, 2> utilityKnobs; // gain, balance
+
+    PerSlot<int> activeSlots {}; // the used slots in slot order ...
+    PerSlot<int> activeTypes {}; // ... and their module types
+    PerSlot<juce::Rectangle<int>> faceBounds {};
+    PerSlot<float> chorusPhases {}, chorusSpeeds {}, phaserPhases {}, phaserSpeeds {};
+    int activeCount = 0;
+    double lastTimerMs = 0.0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackControlChain)
+};

@@ -1,0 +1,442 @@
+// The panel's controls: built once, shown by module type, refreshed from the engine without a
+// single callback, coloured by the shown chain's accent.
+#include "chain_panel/ChainPanelProbe.h"
+
+#include "app/AppColours.h"
+#include "engine/AppSettings.h"
+
+#include <algorithm>
+#include <map>
+#include <functional>
+
+namespace
+{
+std::vector<juce::Component*> childrenOf (juce::Component& parent)
+{
+    return { parent.getChildren().begin(), parent.getChildren().end() };
+}
+
+bool startsWithAny (const std::string& name, const std::vector<std::string>& prefixes)
+{
+    return std::any_of (prefixes.begin(), prefixes.end(), [&name] (const std::string& p) { return name.rfind (p, 0) == 0; });
+}
+} // namespace
+
+// 56 controls per slot (the drag handle included), the input strip's two and "+": the same
+// components whatever the panel shows.
+TEST_F (ChainPanelTest, TheSameFixedSetOfControlsWhateverIsShown)
+{
+    const auto before = childrenOf (probe.content());
+    ASSERT_EQ (before.size(), 451u);
+    for (int slot = 0; slot < numSlots; ++slot)
+        EXPECT_EQ (probe.slotControls (slot).size(), 56u);
+
+    for (int type = 1; type <= 12; ++type)
+        engine->addSendModule (1, static_cast<ModuleType> (type)); // eight fit, the rest are refused
+    panel->setSendIndex (1);
+    EXPECT_EQ (childrenOf (probe.content()), before);
+
+    engine->removeSendModule (1, 3);
+    engine->addTrackModule (2, ModuleType::eq);
+    panel->setTrackIndex (2);
+    EXPECT_EQ (childrenOf (probe.content()), before);
+
+    panel->setSendIndex (0);
+    panel->setInputSources (TapeEngine::buildInputSourceList ({ "L", "R" }));
+    EXPECT_EQ (childrenOf (probe.content()), before);
+}
+
+TEST_F (ChainPanelTest, ANewPanelShowsTrackOnesChainWithItsInputStrip)
+{
+    EXPECT_TRUE (panel->isTrackChain());
+    EXPECT_EQ (panel->getTrackIndex(), 0);
+    EXPECT_TRUE (probe.inputSourceBox().isVisible());
+    EXPECT_TRUE (probe.inputGainKnob().isVisible());
+    EXPECT_FALSE (probe.inputSourceBox().isEnabled()); // no sources yet
+    EXPECT_EQ (probe.activeCount(), 0);
+
+    engine->setInputGain (0, 1.5f);
+    panel->refreshFromEngine();
+    EXPECT_DOUBLE_EQ (probe.inputGainKnob().getValue(), 1.5);
+}
+
+TEST_F (ChainPanelTest, ASendPanelHidesTheInputStripAndLeavesTheBoxAlone)
+{
+    panel->setInputSources (TapeEngine::buildInputSourceList ({ "L", "R" }));
+    ASSERT_EQ (probe.inputSourceBox().getSelectedId(), 1);
+    engine->setInputSource (0, InputSource::monoChannel + 9); // not among the options
+
+    panel->setSendIndex (2);
+    EXPECT_FALSE (probe.inputSourceBox().isVisible());
+    EXPECT_FALSE (probe.inputGainKnob().isVisible());
+    EXPECT_EQ (probe.inputSourceBox().getSelectedId(), 1);
+    EXPECT_EQ (engine->getInputSource (0), InputSource::monoChannel + 9);
+}
+
+// Which controls of a slot show for each slot type; every other slot shows nothing.
+TEST_F (ChainPanelTest, EachModuleTypeShowsItsOwnControls)
+{
+    const std::vector<std::string> common { "bypass", "close", "handle" };
+    const std::map<int, std::vector<std::string>> rows {
+        { 0, {} },
+        { 1, { "filter" } },
+        { 2, { "eqGain", "eqQ", "eqFrequency" } },
+        { 3, { "compressor" } },
+        { 4, { "noiseGate" } },
+        { 5, { "limiter" } },
+        { 6, { "saturationMode", "saturationDrive" } },
+        { 7, { "delay", "delaySync" } },
+        { 8, { "reverb" } },
+        { 9, { "chorus", "chorusSync" } },
+        { 10, { "phaser", "phaserSync" } },
+        { 11, {} },
+        { 12, { "utility" } },
+        { 13, {} }, // a type the panel does not know: only the frame's own controls
+    };
+
+    constexpr int slot = 3;
+    for (const auto& [type, shown] : rows)
+    {
+        SCOPED_TRACE ("type " + std::to_string (type));
+        std::vector<int> types (numSlots, 0);
+        types[slot] = type;
+        setTypes (trackChain (0), types);
+        panel->refreshFromEngine();
+
+        for (int s = 0; s < numSlots; ++s)
+            for (const auto& [name, control] : probe.slotControls (s))
+            {
+                const auto expected = s == slot && ((type != 0 && startsWithAny (name, common)) || startsWithAny (name, shown));
+                EXPECT_EQ (control->isVisible(), expected) << "slot " << s << " " << name;
+            }
+    }
+}
+
+TEST_F (ChainPanelTest, TheActiveListSkipsGaps)
+{
+    setTypes (sendChain (0), { 1, 0, 7, 0, 0, 12, 0, 0 });
+    panel->setSendIndex (0);
+
+    EXPECT_EQ (probe.activeCount(), 3);
+    EXPECT_EQ (probe.activeSlots(), (std::vector<int> { 0, 2, 5 }));
+    EXPECT_EQ (probe.activeTypes(), (std::vector<int> { 1, 7, 12 }));
+    for (int gap : { 1, 3, 4, 6, 7 })
+    {
+        EXPECT_FALSE (probe.bypassButton (gap).isVisible()) << gap;
+        EXPECT_FALSE (probe.closeButton (gap).isVisible()) << gap;
+        EXPECT_FALSE (probe.dragHandle (gap).isVisible()) << gap;
+    }
+    EXPECT_TRUE (probe.dragHandle (2).isVisible());
+}
+
+TEST_F (ChainPanelTest, TheAddButtonIsDisabledOnlyWhenTheChainIsFull)
+{
+    for (int n = 0; n < 7; ++n)
+        engine->addTrackModule (0, ModuleType::utility);
+    panel->refreshFromEngine();
+    EXPECT_TRUE (probe.addModuleButton().isVisible());
+    EXPECT_TRUE (probe.addModuleButton().isEnabled());
+
+    engine->addTrackModule (0, ModuleType::filter);
+    panel->refreshFromEngine();
+    EXPECT_TRUE (probe.addModuleButton().isVisible());
+    EXPECT_FALSE (probe.addModuleButton().isEnabled());
+
+    engine->removeTrackModule (0, 4);
+    panel->refreshFromEngine();
+    EXPECT_TRUE (probe.addModuleButton().isEnabled());
+}
+
+//==============================================================================
+// The time and rate knobs select a division while synced and a free value otherwise; their
+// buttons name what the knob shows.
+TEST_F (ChainPanelTest, TempoSyncedKnobsTakeTheirRangeAndTextFromTheSyncState)
+{
+    struct Row
+    {
+        const char* what;
+        ModuleType type;
+        std::function<void (TrackControlChain&, int slot)> setUp;
+        juce::Slider& (TrackControlChainProbe::*knob) (int, int);
+        juce::TextButton& (TrackControlChainProbe::*button) (int);
+        double low, high, value, doubleClick;
+        const char* text;
+    };
+    using P = TrackControlChainProbe;
+    const Row rows[] = {
+        { "new delay: synced to a quarter", ModuleType::delay, [] (TrackControlChain&, int) {}, &P::delayKnob,
+          &P::delaySyncButton, 0, 7, 2, 2, "1/4" },
+        { "delay free", ModuleType::delay, [] (TrackControlChain& p, int s) { p.setDelaySync (s, false); },
+          &P::delayKnob, &P::delaySyncButton, 20, 2000, 380, 380, "380ms" },
+        { "delay free, half a millisecond rounds away from zero", ModuleType::delay,
+          [] (TrackControlChain& p, int s) { p.setDelaySync (s, false); p.setDelayTime (s, 20.5f); },
+          &P::delayKnob, &P::delaySyncButton, 20, 2000, 21, 380, "21ms" },
+        { "delay synced to a triplet eighth", ModuleType::delay, [] (TrackControlChain& p, int s) { p.setDelayDivision (s, 5); },
+          &P::delayKnob, &P::delaySyncButton, 0, 7, 5, 2, "1/8T" },
+        { "new chorus: free at half a hertz", ModuleType::chorus, [] (TrackControlChain&, int) {}, &P::chorusKnob,
+          &P::chorusSyncButton, 0.05, 10, 0.5, 0.5, "0.50Hz" },
+        { "chorus synced to a dotted eighth", ModuleType::chorus,
+          [] (TrackControlChain& p, int s) { p.setChorusSync (s, true); p.setChorusDivision (s, 4); },
+          &P::chorusKnob, &P::chorusSyncButton, 0, 7, 4, 2, "1/8." },
+        { "phaser free", ModuleType::phaser, [] (TrackControlChain& p, int s) { p.setPhaserRate (s, 1.25f); },
+          &P::phaserKnob, &P::phaserSyncButton, 0.05, 10, 1.25, 0.5, "1.25Hz" },
+        { "phaser synced to a whole note", ModuleType::phaser,
+          [] (TrackControlChain& p, int s) { p.setPhaserSync (s, true); p.setPhaserDivision (s, 0); },
+          &P::phaserKnob, &P::phaserSyncButton, 0, 7, 0, 2, "1/1" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        setTypes (sendChain (1), {});
+        panel->setSendIndex (1);
+        panel->addModule (ModuleType::utility);
+        const auto slot = panel->addModule (row.type);
+        ASSERT_EQ (slot, 1);
+        row.setUp (*panel, slot);
+        panel->refreshFromEngine();
+
+        auto& knob = (probe.*row.knob) (slot, 0);
+        EXPECT_NEAR (knob.getMinimum(), row.low, 1e-6);
+        EXPECT_NEAR (knob.getMaximum(), row.high, 1e-6);
+        EXPECT_NEAR (knob.getValue(), row.value, 1e-6);
+        EXPECT_NEAR (knob.getDoubleClickReturnValue(), row.doubleClick, 1e-6);
+        EXPECT_EQ ((probe.*row.button) (slot).getButtonText(), juce::String (row.text));
+    }
+}
+
+TEST_F (ChainPanelTest, EveryControlShowsItsParameter)
+{
+    panel->setSendIndex (2);
+    for (auto type : { ModuleType::filter, ModuleType::eq, ModuleType::compressor, ModuleType::noiseGate,
+                       ModuleType::limiter, ModuleType::saturation, ModuleType::reverb, ModuleType::utility })
+        panel->addModule (type);
+    // Values on each control's step, away from the defaults.
+    panel->setFilterAmount (0, -0.4f);
+    panel->setEqGain (1, 4, -6.5f);
+    panel->setEqQ (1, 2, 3.3f);
+    panel->setCompressorThreshold (2, -30.0f);
+    panel->setCompressorMakeup (2, 7.5f);
+    panel->setNoiseGateRelease (3, 400.0f);
+    panel->setLimiterThreshold (4, -3.0f);
+    panel->setSaturationDrive (5, 0.9f);
+    panel->setSaturationMode (5, 1);
+    panel->setReverbDamping (6, 0.6f);
+    panel->setUtilityBalance (7, -0.25f);
+    panel->setSlotBypass (6, true);
+    panel->refreshFromEngine();
+
+    EXPECT_NEAR (probe.filterKnob (0).getValue(), -0.4, 1e-6);
+    EXPECT_NEAR (probe.eqGainSlider (1, 4).getValue(), -6.5, 1e-6);
+    EXPECT_NEAR (probe.eqQKnob (1, 2).getValue(), 3.3, 1e-6);
+    EXPECT_NEAR (probe.eqQKnob (1, 3).getValue(), 1.0, 1e-6);
+    EXPECT_NEAR (probe.compressorControl (2, 0).getValue(), -30.0, 1e-6);
+    EXPECT_NEAR (probe.compressorControl (2, 1).getValue(), 4.0, 1e-6);
+    EXPECT_NEAR (probe.compressorControl (2, 4).getValue(), 7.5, 1e-6);
+    EXPECT_NEAR (probe.noiseGateKnob (3, 3).getValue(), 400.0, 1e-6);
+    EXPECT_NEAR (probe.limiterKnob (4, 0).getValue(), -3.0, 1e-6);
+    EXPECT_NEAR (probe.saturationDriveKnob (5).getValue(), 0.9, 1e-6);
+    EXPECT_TRUE (probe.saturationModeButton (5).getToggleState());
+    EXPECT_NEAR (probe.reverbKnob (6, 1).getValue(), 0.6, 1e-6);
+    EXPECT_TRUE (probe.bypassButton (6).getToggleState());
+    EXPECT_FALSE (probe.bypassButton (5).getToggleState());
+    EXPECT_NEAR (probe.utilityKnob (7, 1).getValue(), -0.25, 1e-6);
+}
+
+TEST_F (ChainPanelTest, KnobsAndSlidersDoubleClickToTheParametersDefault)
+{
+    // A sample of the families, each against the default the engine starts a module from.
+    EXPECT_NEAR (probe.filterKnob (0).getDoubleClickReturnValue(), 0.0, 1e-6);
+    EXPECT_NEAR (probe.eqGainSlider (4, 5).getDoubleClickReturnValue(), 0.0, 1e-6);
+    EXPECT_NEAR (probe.eqQKnob (4, 5).getDoubleClickReturnValue(), 1.0, 1e-6);
+    EXPECT_NEAR (probe.compressorControl (1, 3).getDoubleClickReturnValue(), 120.0, 1e-6);
+    EXPECT_NEAR (probe.limiterKnob (1, 0).getDoubleClickReturnValue(), 0.0, 1e-6);
+    EXPECT_NEAR (probe.saturationDriveKnob (2).getDoubleClickReturnValue(), 0.35, 1e-6);
+    EXPECT_NEAR (probe.chorusKnob (7, 2).getDoubleClickReturnValue(), 700.0, 1e-6);
+    EXPECT_NEAR (probe.utilityKnob (7, 0).getDoubleClickReturnValue(), 0.0, 1e-6);
+    EXPECT_NEAR (probe.inputGainKnob().getDoubleClickReturnValue(), 1.0, 1e-6);
+
+    EXPECT_EQ (probe.compressorControl (0, 4).getSliderStyle(), juce::Slider::LinearVertical);
+    EXPECT_EQ (probe.eqGainSlider (0, 0).getSliderStyle(), juce::Slider::LinearVertical);
+    EXPECT_EQ (probe.compressorControl (0, 3).getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+    EXPECT_EQ (probe.compressorControl (0, 3).getTextBoxPosition(), juce::Slider::NoTextBox);
+}
+
+TEST_F (ChainPanelTest, DefaultEqBandsReadAsTheirFrequencies)
+{
+    panel->addModule (ModuleType::eq);
+    panel->refreshFromEngine();
+    const char* expected[] = { "80", "180", "420", "1.2k", "4.2k", "9.6k" };
+    for (int band = 0; band < numEqBands; ++band)
+        EXPECT_EQ (probe.eqFrequencyEditor (0, band).getText(), juce::String (expected[band])) << band;
+}
+
+TEST_F (ChainPanelTest, FrequencyTexts)
+{
+    const struct { float hz; const char* text; } rows[] = {
+        { 80.0f, "80" },     { 419.5f, "420" },  { 999.4f, "999" }, { 999.5f, "1000" }, { 1000.0f, "1k" },
+        { 1020.0f, "1.02k" }, { 1234.0f, "1.2k" }, { 2500.0f, "2.5k" }, { 20000.0f, "20k" }, { 25000.0f, "20k" },
+        { 10.0f, "20" },     { -5.0f, "20" },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ (TrackControlChain::formatFrequency (row.hz), juce::String (row.text)) << row.hz;
+}
+
+//==============================================================================
+// Knobs show the accent in their fill arc and keep a white thumb; the compressor's knobs keep
+// the look's arc and show it in their thumb; its makeup slider in its track.
+TEST_F (ChainPanelTest, AccentColoursByControlGroup)
+{
+    using S = juce::Slider;
+    const auto lookFill = lookAndFeel.findColour (S::rotarySliderFillColourId);
+    const struct { const char* panel; int send; juce::uint32 accent; } panels[] = {
+        { "PRE-TAPE track 3", -1, 0xff5ee9c4 },
+        { "SEND 2", 1, 0xffffffff },
+    };
+    for (const auto& shown : panels)
+    {
+        SCOPED_TRACE (shown.panel);
+        if (shown.send < 0)
+            panel->setTrackIndex (2);
+        else
+            panel->setSendIndex (shown.send);
+        const auto accent = juce::Colour (shown.accent);
+        EXPECT_EQ (panel->getAccentColour(), accent);
+
+        for (int slot : { 0, 7 })
+        {
+            for (auto* knob : { &probe.inputGainKnob(), &probe.filterKnob (slot), &probe.eqQKnob (slot, 5),
+                                &probe.noiseGateKnob (slot, 0), &probe.limiterKnob (slot, 1), &probe.saturationDriveKnob (slot),
+                                &probe.delayKnob (slot, 0), &probe.reverbKnob (slot, 2), &probe.chorusKnob (slot, 4),
+                                &probe.phaserKnob (slot, 0), &probe.utilityKnob (slot, 1) })
+            {
+                EXPECT_EQ (knob->findColour (S::rotarySliderFillColourId), accent);
+                EXPECT_EQ (knob->findColour (S::thumbColourId), AppColours::white);
+            }
+            EXPECT_EQ (probe.eqGainSlider (slot, 3).findColour (S::thumbColourId), accent);
+            for (int i = 0; i < 4; ++i)
+            {
+                EXPECT_EQ (probe.compressorControl (slot, i).findColour (S::thumbColourId), accent);
+                EXPECT_EQ (probe.compressorControl (slot, i).findColour (S::rotarySliderFillColourId), lookFill);
+            }
+            auto& makeup = probe.compressorControl (slot, 4);
+            EXPECT_EQ (makeup.findColour (S::trackColourId), accent);
+            EXPECT_EQ (makeup.findColour (S::backgroundColourId).getARGB(), 0x2effffffu);
+            EXPECT_EQ (makeup.findColour (S::thumbColourId), AppColours::white);
+            EXPECT_EQ (probe.bypassButton (slot).getAccentColour(), accent);
+            EXPECT_EQ (probe.saturationModeButton (slot).getAccentColour(), accent);
+        }
+    }
+}
+
+TEST_F (ChainPanelTest, TheAccentFollowsTheStoredTrackColour)
+{
+    auto& settings = AppSettings::getInstance();
+    settings.configureStorage();
+    settings.setTrackColourArgb (1, 0xff123456);
+
+    panel->setTrackIndex (1);
+    EXPECT_EQ (panel->getAccentColour().getARGB(), 0xff123456u);
+    EXPECT_EQ (probe.filterKnob (3).findColour (juce::Slider::rotarySliderFillColourId).getARGB(), 0xff123456u);
+
+    // A colour changed in the settings reaches the shown panel through their change message.
+    settings.setTrackColourArgb (1, 0xff654321);
+    settings.sendSynchronousChangeMessage();
+    EXPECT_EQ (probe.filterKnob (3).findColour (juce::Slider::rotarySliderFillColourId).getARGB(), 0xff654321u);
+    EXPECT_EQ (probe.bypassButton (3).getAccentColour().getARGB(), 0xff654321u);
+
+    panel->setSendIndex (0);
+    EXPECT_EQ (panel->getAccentColour().getARGB(), 0xffffffffu);
+}
+
+//==============================================================================
+namespace
+{
+// Wraps every callback a control of the content can fire with a counter.
+int wrapEveryCallback (juce::Component& content, int& fired)
+{
+    int wrapped = 0;
+    const auto counting = [&fired, &wrapped] (std::function<void()>& callback)
+    {
+        callback = [&fired, inner = callback]
+        {
+            ++fired;
+            if (inner)
+                inner();
+        };
+        ++wrapped;
+    };
+
+    for (auto* child : content.getChildren())
+    {
+        if (auto* slider = dynamic_cast<juce::Slider*> (child))
+            for (auto* callback : { &slider->onValueChange, &slider->onDragStart, &slider->onDragEnd })
+                counting (*callback);
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            for (auto* callback : { &button->onClick, &button->onStateChange })
+                counting (*callback);
+        if (auto* box = dynamic_cast<juce::ComboBox*> (child))
+            counting (box->onChange);
+        if (auto* editor = dynamic_cast<juce::TextEditor*> (child))
+            for (auto* callback : { &editor->onTextChange, &editor->onReturnKey, &editor->onEscapeKey, &editor->onFocusLost })
+                counting (*callback);
+    }
+    return wrapped;
+}
+} // namespace
+
+// A refresh runs inside callbacks (after a structural edit), so it must fire none itself:
+// not when ranges change under a value, not when texts and toggles change, not when the
+// input source falls back to another one.
+TEST_F (ChainPanelTest, ARefreshFiresNoCallback)
+{
+    int fired = 0;
+    ASSERT_GT (wrapEveryCallback (probe.content(), fired), 1000);
+
+    // The counters do count.
+    probe.filterKnob (0).setValue (0.5, juce::sendNotificationSync);
+    probe.inputSourceBox().addItem ("x", 99);
+    probe.inputSourceBox().setSelectedId (99, juce::sendNotificationSync);
+    ASSERT_EQ (fired, 2);
+    fired = 0;
+
+    const auto fillChain = [this]
+    {
+        for (auto type : { ModuleType::delay, ModuleType::chorus, ModuleType::phaser, ModuleType::eq, ModuleType::saturation,
+                           ModuleType::compressor, ModuleType::utility, ModuleType::filter })
+            panel->addModule (type);
+        panel->setDelaySync (0, false);       // the time knob leaves 0..7 for 20..2000
+        panel->setDelayTime (0, 1500.0f);
+        panel->setChorusSync (1, true);       // the rate knob leaves 0.05..10 for 0..7
+        panel->setChorusRate (1, 9.0f);
+        panel->setPhaserSync (2, true);
+        panel->setPhaserDivision (2, 7);
+        panel->setEqFrequency (3, 2, 2500.0f);
+        panel->setSaturationMode (4, 1);
+        panel->setSlotBypass (5, true);
+        panel->setCompressorRatio (5, 12.0f);
+        panel->setUtilityGain (6, -20.0f);
+        panel->setFilterAmount (7, 0.7f);
+        panel->refreshFromEngine();
+    };
+
+    fillChain();
+    engine->setInputSource (1, InputSource::monoChannel + 40); // gives way to a device input
+    engine->setInputGain (1, 0.3f);
+    panel->setInputSources (TapeEngine::buildInputSourceList ({ "A", "B", "C" }));
+    panel->setTrackIndex (1);
+    fillChain();
+    panel->setDelaySync (0, true);
+    panel->setChorusSync (1, false);
+    panel->refreshFromEngine();
+    panel->setSendIndex (2);
+    fillChain();
+    panel->removeModule (2);
+    panel->moveModule (0, 6);
+    panel->refreshFromEngine();
+    panel->setTrackIndex (0);
+    panel->setInputSources ({});
+
+    EXPECT_EQ (fired, 0);
+    EXPECT_EQ (engine->getInputSource (1), 0); // the fallback did run
+}
