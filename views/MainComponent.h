@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chain/TrackControlChain.h"
 #include "engine/AudioDeviceController.h"
 #include "engine/TapeEngine.h"
 #include "views/KeyboardShortcuts.h"
@@ -23,10 +24,9 @@ class MainComponent final : public juce::Component,
                             public juce::KeyListener
 {
 public:
-    // The panels behind the tabs. Each real panel replaces its stand-in here once it is
-    // built; they take the same constructor arguments. The chain panels' setTrackIndex and
-    // setSendIndex re-read the engine themselves, so nothing else changes with them.
-    using ChainPanel = ChainPanelStandIn;           // TrackControlChain
+    // The panels behind the tabs. A stand-in holds the place of a panel not built yet and
+    // takes the same constructor arguments, so the real one replaces it here.
+    using ChainPanel = TrackControlChain;
     using MixerPanel = EmptyPanel;                  // TrackMixerPanel
     using SettingsContent = SettingsContentStandIn; // AppSettingsComponent
 

@@ -1,6 +1,7 @@
 #include "MainComponentRig.h"
 
 #include "app/AppColours.h"
+#include "chain_panel/ChainPanelProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -112,9 +113,10 @@ TEST_F (MainComponentRig, PanelsShowTheirChainsAndPreTapeFollowsTheSelectedTrack
     }
 
     // Without a device the list holds only the track outputs and the master mix.
-    const auto& sources = main->getPreTapeChain().getInputSources();
-    ASSERT_EQ (sources.size(), numTracks + 1);
-    EXPECT_EQ (sources.getLast().label, "Master");
+    auto& sources = TrackControlChainProbe { main->getPreTapeChain() }.inputSourceBox();
+    ASSERT_EQ (sources.getNumItems(), numTracks + 1);
+    EXPECT_EQ (sources.getItemText (numTracks), "Master");
     for (int send = 0; send < numSends; ++send)
-        EXPECT_TRUE (main->getSendChain (send).getInputSources().isEmpty()) << "send panels never get a list";
+        EXPECT_EQ (TrackControlChainProbe { main->getSendChain (send) }.inputSourceBox().getNumItems(), 0)
+            << "send panels never get a list";
 }

@@ -152,8 +152,8 @@ TEST_F (MainWindowTest, SettingsWindowKeepsTheKeyboardAndItsWholeContentUntilEsc
     EXPECT_TRUE (testenv::pumpUntil ([settings] { return settings->hasKeyboardFocus (true); }))
         << "the keyboard went back to the main window";
     ASSERT_NE (settings->getContentComponent(), nullptr);
-    EXPECT_EQ (settings->getContentComponent()->getWidth(), MainComponent::SettingsContent::width);
-    EXPECT_EQ (settings->getContentComponent()->getHeight(), MainComponent::SettingsContent::height);
+    EXPECT_EQ (settings->getContentComponent()->getWidth(), 860) << "the settings content's own size";
+    EXPECT_EQ (settings->getContentComponent()->getHeight(), 784) << "the settings content's own size";
     const auto offset = settings->getScreenBounds().getCentre() - main->getScreenBounds().getCentre();
     EXPECT_LE (std::abs (offset.x), 1) << "centred on the main window";
     EXPECT_LE (std::abs (offset.y), 1) << "centred on the main window";
