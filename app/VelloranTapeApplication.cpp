@@ -37,7 +37,7 @@ void VelloranTapeApplication::shutdown()
 VelloranTapeApplication::MainWindow::MainWindow (const juce::String& title)
     : juce::DocumentWindow (title,
                             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-                            juce::DocumentWindow::allButtons)
+                            juce::DocumentWindow::allButtons, false)
 {
     setUsingNativeTitleBar (true);
     setContentOwned (new MainComponent(), true); // the engine reads the settings file here
@@ -45,6 +45,11 @@ VelloranTapeApplication::MainWindow::MainWindow (const juce::String& title)
     if (auto* content = getContentComponent())
         setSize (content->getWidth(), content->getHeight());
     centreWithSize (getWidth(), getHeight());
+
+    // On the desktop only now: JUCE shows a window that is already there whenever its
+    // title bar or resizability changes, at the 128 x 128 the base sets, and a window
+    // manager may keep that size.
+    addToDesktop();
     setVisible (true);
     toFront (true);
 

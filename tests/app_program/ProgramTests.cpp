@@ -12,20 +12,27 @@
 TEST_F (ProgramRig, OneWindowAtItsStartSizeTakesKeysBeforeAnyClick)
 {
     auto& program = startProgram();
-    const auto windows = waitForMainWindows (1);
-    ASSERT_EQ (windows.size(), 1u);
-    const auto window = windows[0];
+    const auto shown = testenv::waitForWindows ("Velloran", 1);
+    ASSERT_TRUE (shown.has_value()) << program.output();
+    const auto window = shown->front();
+    // At its size from the moment it shows, not grown to it afterwards.
+    EXPECT_EQ (testenv::clientArea (window).getWidth(), startWidth);
+    EXPECT_EQ (testenv::clientArea (window).getHeight(), startHeight);
+    ASSERT_TRUE (testenv::waitUntilSettled (window));
     EXPECT_EQ (testenv::clientArea (window).getWidth(), startWidth);
     EXPECT_EQ (testenv::clientArea (window).getHeight(), startHeight);
 
     // The window manager gives a new window the keyboard; Space then reaches the shortcuts
     // with nothing clicked, and the play button lights in the first track's colour.
-    ASSERT_TRUE (testenv::pumpUntil ([&] { return testenv::focusedWindow() == window; }, 5000.0));
+    ASSERT_TRUE (testenv::pumpUntil ([&] { return testenv::focusedWindow() == window; }, 5000.0))
+        << "the window manager gave the keyboard to window " << testenv::focusedWindow() << ", not " << window;
     const auto playButton = inTapeView (tapeLayout().playButton.getPosition() + juce::Point<int> (10, 32));
     const auto lit = AppColours::getTrackColour (0).getARGB();
     EXPECT_NE (pixelAt (window, playButton), lit) << "lit before the key";
     ASSERT_EQ (testenv::xdotool ({ "key", "space" }), 0);
-    EXPECT_TRUE (testenv::pumpUntil ([&] { return pixelAt (window, playButton) == lit; }, 5000.0));
+    juce::uint32 playShows = 0;
+    EXPECT_TRUE (testenv::pumpUntil ([&] { return (playShows = pixelAt (window, playButton)) == lit; }, 5000.0))
+        << "the play button shows " << juce::String::toHexString ((juce::int64) playShows);
 
     testenv::pumpFor (300);
     EXPECT_EQ (testenv::findWindows ("Velloran").size(), 1u) << "exactly one window";
