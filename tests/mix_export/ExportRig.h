@@ -4,7 +4,8 @@
 // for the exported files, and two independent ways to read a file back: the framework's
 // readers and the sox command.
 #include "engine/TapeEngine.h"
-#include "support/TestAudioDevice.h"
+#include "support/FolderContents.h"
+#include "device/TestAudioDevice.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -127,15 +128,7 @@ inline juce::MemoryBlock contentsOf (const juce::File& file)
     return block;
 }
 
-// The names in a folder, hidden ones too, sorted and joined with ", ".
-inline juce::String namesIn (const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
-        names.add (entry.getFileName());
-    names.sort (false);
-    return names.joinIntoString (", ");
-}
+using testenv::namesIn;
 
 // A fresh folder for one test's files, removed afterwards.
 class ScratchFolder

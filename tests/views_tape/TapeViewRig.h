@@ -5,7 +5,7 @@
 #include "app/AppColours.h"
 #include "engine/TapeEngine.h"
 #include "support/RecordedTape.h"
-#include "support/TestAudioDevice.h"
+#include "device/TestAudioDevice.h"
 #include "views/TapeView.h"
 
 #include <gtest/gtest.h>
