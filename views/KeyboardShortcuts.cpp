@@ -1,6 +1,6 @@
 #include "views/KeyboardShortcuts.h"
 
-#include "views/TapeViewState.h"
+#include "engine/EngineTypes.h"
 
 #include <algorithm>
 #include <cmath>

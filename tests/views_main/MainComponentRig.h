@@ -2,7 +2,7 @@
 
 // A main component off screen, its engine started at 48 kHz on a test device whose
 // callback the test runs by hand, so the playhead moves as it does on a device.
-#include "support/TestAudioDevice.h"
+#include "device/TestAudioDevice.h"
 #include "views/MainComponent.h"
 
 #include <gtest/gtest.h>
