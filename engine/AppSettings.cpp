@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace
@@ -283,7 +284,9 @@ private:
     {
         juce::MemoryBlock contents;
         real.loadFileAsData (contents);
-        if (keptDamage.has_value() && contents == *keptDamage)
+        // (The framework's own comparison passes null to memcmp for empty blocks.)
+        if (keptDamage.has_value() && keptDamage->getSize() == contents.getSize()
+            && (contents.isEmpty() || std::memcmp (keptDamage->getData(), contents.getData(), contents.getSize()) == 0))
             return true;
         if (! keepUnreadableFile (real))
             return false;
