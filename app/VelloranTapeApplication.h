@@ -36,8 +36,6 @@ public:
     void anotherInstanceStarted (const juce::String&) override {}
     void systemRequestedQuit() override { quit(); }
 
-    MainWindow* getMainWindow() const noexcept { return mainWindow.get(); }
-
 private:
     // Declared first: its colours are set before any window exists, and it outlives the window.
     AppLookAndFeel lookAndFeel;

@@ -18,7 +18,10 @@ Shortcut findShortcut (const juce::KeyPress& key)
     if (code == juce::KeyPress::upKey)    return { A::selectTrackAbove };
     if (code == juce::KeyPress::downKey)  return { A::selectTrackBelow };
 
-    const auto character = juce::CharacterFunctions::toLowerCase (key.getTextCharacter());
+    // With Ctrl held the window system types a control character; the key code still
+    // names the letter.
+    const auto typed = key.getTextCharacter();
+    const auto character = juce::CharacterFunctions::toLowerCase (typed >= ' ' ? typed : (juce::juce_wchar) code);
     if (character >= '1' && character <= '5')
     {
         const auto modified = shift || modifiers.isCtrlDown() || modifiers.isAltDown();

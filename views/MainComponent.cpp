@@ -216,8 +216,19 @@ void MainComponent::closeSettingsWindow()
 
 void MainComponent::giveFocusBack()
 {
-    if (! shuttingDown)
+    if (shuttingDown)
+        return;
+
+    if (hasKeyboardFocus (true))
+    {
         grabKeyboardFocus();
+        return;
+    }
+
+    // The keyboard is still with the dialog. The window system hands it back to the window
+    // once the dialog is gone, and JUCE then to whatever had it before (the button that
+    // opened the dialog): it is taken over when it arrives.
+    focusWantedBack = true;
 }
 
 MainComponent::SettingsWindow::SettingsWindow (MainComponent& mainComponent, std::unique_ptr<juce::Component> content)

@@ -69,8 +69,9 @@ public:
     bool keyPressed (const juce::KeyPress&, juce::Component*) override;
     bool keyStateChanged (bool isKeyDown) override;
     bool keyStateChanged (bool isKeyDown, juce::Component*) override;
-    void focusOfChildComponentChanged (FocusChangeType) override;
+    void focusGained (FocusChangeType) override;
     void focusLost (FocusChangeType) override;
+    void focusOfChildComponentChanged (FocusChangeType) override;
 
     // --- parts, for the window and for tests -----------------------------------------
     TapeEngine& getEngine() noexcept { return engine; }
@@ -141,6 +142,7 @@ private:
     bool audioStarted = false;
 
     KeyRepeatFilter keyRepeats;
+    bool focusWantedBack = false; // a dialog closed with the keyboard: take it when it comes back
     MainComponentLayout layout = layoutMainComponent (0, 0);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

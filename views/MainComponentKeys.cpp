@@ -69,17 +69,24 @@ bool MainComponent::keyStateChanged (bool isKeyDown, juce::Component*)
     return false;
 }
 
+void MainComponent::focusGained (FocusChangeType)
+{
+    focusWantedBack = false;
+}
+
 // Releases made while the keyboard is elsewhere never reach this component.
-void MainComponent::focusOfChildComponentChanged (FocusChangeType)
+void MainComponent::focusLost (FocusChangeType)
 {
     if (! hasKeyboardFocus (true))
         keyRepeats.forgetAll();
 }
 
-void MainComponent::focusLost (FocusChangeType)
+void MainComponent::focusOfChildComponentChanged (FocusChangeType)
 {
     if (! hasKeyboardFocus (true))
         keyRepeats.forgetAll();
+    else if (focusWantedBack)
+        grabKeyboardFocus();
 }
 
 //==============================================================================

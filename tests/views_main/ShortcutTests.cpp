@@ -147,6 +147,9 @@ const ShortcutCase shortcutCases[] = {
       true, [] (Fields& f) { f.muted[3] = false; } },
     { "Shift+M mutes too", key ('M', shift), idle, true, [] (Fields& f) { f.muted[0] = true; } },
     { "Caps Lock changes nothing", key ('M'), idle, true, [] (Fields& f) { f.muted[0] = true; } },
+    // With Ctrl the window system reports a control character and the letter's key code.
+    { "Ctrl+M mutes too", juce::KeyPress ('m', ctrl, 0x0d), idle, true, [] (Fields& f) { f.muted[0] = true; } },
+    { "Ctrl+1 is not a shortcut", juce::KeyPress ('1', ctrl, '1'), idle, false, nothing },
 
     { "T turns the metronome on", key ('t'), idle, true, [] (Fields& f) { f.metronome = true; } },
     { "T turns it off", key ('t'), [] (MainComponentRig& r) { r.engine().setMetronomeEnabled (true); }, true,

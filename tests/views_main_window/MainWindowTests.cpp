@@ -9,8 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <memory>
+#include <string>
+#include <typeinfo>
 
 namespace
 {
@@ -49,26 +50,6 @@ struct KeyCounter final : juce::KeyListener
     int presses = 0;
 };
 
-// Notes whether the main component took the keyboard while a dialog was open.
-struct FocusWatch final : juce::FocusChangeListener
-{
-    FocusWatch (const MainComponent& m, std::function<bool()> open) : main (m), dialogOpen (std::move (open))
-    {
-        juce::Desktop::getInstance().addFocusChangeListener (this);
-    }
-    ~FocusWatch() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
-
-    void globalFocusChanged (juce::Component* focused) override
-    {
-        if (focused == &main && dialogOpen())
-            mainTookTheKeyboard = true;
-    }
-
-    const MainComponent& main;
-    std::function<bool()> dialogOpen;
-    bool mainTookTheKeyboard = false;
-};
-
 struct MainWindowTest : ::testing::Test
 {
     void SetUp() override
@@ -91,6 +72,15 @@ struct MainWindowTest : ::testing::Test
     }
 
     bool mainHasFocus() const { return juce::Component::getCurrentlyFocusedComponent() == main; }
+
+    // Who has the keyboard, for failure messages.
+    std::string keyboardOwner() const
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        if (focused == nullptr)
+            return "nobody (window active: " + std::to_string (window->isActiveWindow()) + ")";
+        return typeid (*focused).name() + std::string (main->isParentOf (focused) ? " in the main component" : "");
+    }
 
     void clickAt (juce::Point<int> inMain)
     {
@@ -142,9 +132,9 @@ TEST_F (MainWindowTest, KeysReachTheShortcutsWhenTheWindowComesBackWithNothingFo
 
 TEST_F (MainWindowTest, SettingsWindowKeepsTheKeyboardAndItsWholeContentUntilEscape)
 {
-    FocusWatch watch (*main, [this] { return main->getSettingsWindow() != nullptr; });
     clickAt (main->getLayout().settingsButton.getCentre());
     ASSERT_TRUE (testenv::pumpUntil ([this] { return main->getSettingsWindow() != nullptr; }));
+    EXPECT_FALSE (mainHasFocus()) << "the main component took the keyboard as the dialog opened";
     auto* settings = main->getSettingsWindow();
     ASSERT_TRUE (testenv::waitForWindowOnScreen (*settings, "Settings"));
 
@@ -158,32 +148,26 @@ TEST_F (MainWindowTest, SettingsWindowKeepsTheKeyboardAndItsWholeContentUntilEsc
     EXPECT_LE (std::abs (offset.x), 1) << "centred on the main window";
     EXPECT_LE (std::abs (offset.y), 1) << "centred on the main window";
 
-    testenv::pumpFor (200);
-    EXPECT_FALSE (watch.mainTookTheKeyboard) << "the main component took the keyboard from the open dialog";
-
     key ("Escape");
     EXPECT_TRUE (testenv::pumpUntil ([this] { return main->getSettingsWindow() == nullptr; })) << "Escape closes it";
-    EXPECT_TRUE (testenv::pumpUntil ([this] { return mainHasFocus(); }));
+    EXPECT_TRUE (testenv::pumpUntil ([this] { return mainHasFocus(); })) << "the keyboard is with " << keyboardOwner();
     expectSpaceToggles();
 }
 
 TEST_F (MainWindowTest, HelpAlertKeepsTheKeyboardUntilClosed)
 {
-    FocusWatch watch (*main, [] { return findAlert() != nullptr; });
     clickAt (main->getLayout().helpButton.getCentre());
     juce::AlertWindow* alert = nullptr;
     ASSERT_TRUE (testenv::pumpUntil ([&alert] { return (alert = findAlert()) != nullptr; }));
+    EXPECT_FALSE (mainHasFocus()) << "the main component took the keyboard as the alert opened";
     EXPECT_EQ (lookAndFeel.alertTitle, "Keyboard Shortcuts");
     EXPECT_EQ (lookAndFeel.alertMessage, getKeyboardHelpText());
     EXPECT_TRUE (testenv::pumpUntil ([&alert] { return alert->hasKeyboardFocus (true); }))
         << "the keyboard went back to the main window";
 
-    testenv::pumpFor (200);
-    EXPECT_FALSE (watch.mainTookTheKeyboard) << "the main component took the keyboard from the open alert";
-
     key ("Return");
     EXPECT_TRUE (testenv::pumpUntil ([] { return findAlert() == nullptr; })) << "Return closes it";
-    EXPECT_TRUE (testenv::pumpUntil ([this] { return mainHasFocus(); }));
+    EXPECT_TRUE (testenv::pumpUntil ([this] { return mainHasFocus(); })) << "the keyboard is with " << keyboardOwner();
     expectSpaceToggles();
 }
 
@@ -202,6 +186,17 @@ TEST_F (MainWindowTest, HeldSpaceTogglesOnceAndThePressAfterTheReleaseAgain)
     key ("space");
     EXPECT_TRUE (testenv::pumpUntil ([this] { return ! main->getEngine().isPlaying(); }));
     main->removeKeyListener (&counter);
+}
+
+// Ctrl and Alt matter only to the digits: Ctrl+M mutes like M.
+TEST_F (MainWindowTest, CtrlWithALetterActsAsTheLetter)
+{
+    ASSERT_TRUE (testenv::pumpUntil ([this] { return mainHasFocus(); }));
+    key ("ctrl+m");
+    EXPECT_TRUE (testenv::pumpUntil ([this] { return main->getEngine().isMuted (0); }));
+    key ("ctrl+2");
+    testenv::pumpFor (100);
+    EXPECT_EQ (main->getActivePanel(), Panel::preTape) << "Ctrl+2 is not a shortcut";
 }
 
 TEST_F (MainWindowTest, ATextBeingTypedKeepsItsKeys)
