@@ -62,7 +62,7 @@ void TrackMixerPanel::exportChosenFile (const juce::File& chosen, const ExportSe
         return;
     }
 
-    const auto message = "The mix is saved with the " + ExportChoices::formatName (format) + " extension as \""
+    const auto message = "The export adds the " + ExportChoices::formatName (format) + " extension, so the mix would be saved as \""
                        + target.getFileName() + "\", and a file of that name already exists.\n\nDo you want to replace it?";
     alerts.ask ("Replace Existing File?", message, "Replace",
                 [panel = SafePointer<TrackMixerPanel> (this), target, request] (bool replace)
