@@ -36,6 +36,9 @@ public:
     void choose (const juce::File& file) { folder.getChildFile ("answer").replaceWithText (file.getFullPathName()); }
     void cancel() { folder.getChildFile ("answer").deleteFile(); }
 
+    // How long the user takes to answer.
+    void takeSeconds (double seconds) { folder.getChildFile ("delay").replaceWithText (juce::String (seconds)); }
+
     // What `zenity --version` says (JUCE asks before it passes --confirm-overwrite).
     void reportVersion (const juce::String& version) { folder.getChildFile ("version").replaceWithText (version); }
 

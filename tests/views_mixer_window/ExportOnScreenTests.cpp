@@ -112,6 +112,23 @@ TEST_F (MixerWindowTest, ACancelledDialogWritesNothingAndShowsNothing)
     EXPECT_NE (panel->getFileChooser(), nullptr) << "the finished dialog stays until the next export";
 }
 
+TEST_F (MixerWindowTest, APanelClosedWhileItsDialogIsOpenDropsTheAnswer)
+{
+    recordTone();
+    zenity.choose (folder.file ("mix.wav"));
+    zenity.takeSeconds (1.0);
+    clickExport();
+    ASSERT_TRUE (testenv::pumpUntil ([this] { return zenity.calls().size() == 1; }, 10000.0));
+
+    window->clearContentComponent();
+    panel.reset();
+    testenv::pumpFor (1500); // past the moment the dialog would have answered
+
+    EXPECT_TRUE (shown.empty());
+    EXPECT_TRUE (asked.empty());
+    EXPECT_EQ (testenv::namesIn (folder.folder), "");
+}
+
 TEST_F (MixerWindowTest, FailuresShowTheEnginesTextAndCreateNoFile)
 {
     struct Case
@@ -294,7 +311,7 @@ TEST_F (MixerWindowTest, JucesAlertWindowsAskAndReport)
     }
 }
 
-TEST_F (MixerWindowTest, ScreenshotOfThePanel)
+TEST_F (MixerWindowTest, OnScreenTheMetersMoveWithTheEngine)
 {
     for (int track = 0; track < numTracks; ++track)
     {
@@ -304,12 +321,22 @@ TEST_F (MixerWindowTest, ScreenshotOfThePanel)
             panel->getSendKnob (send, track).setValue (0.08 * (track + 4 * send), juce::sendNotificationSync);
         engine->tracks[(size_t) track].outputMeter.store (0.9f - 0.2f * (float) track);
     }
+    engine->tracks[3].outputMeter.store (0.0f);
     testenv::pumpFor (200);
-    const auto image = testenv::grabScreen (panel->getScreenBounds());
+    auto image = testenv::grabScreen (panel->getScreenBounds());
     ASSERT_TRUE (image.isValid());
     testenv::saveRender (image, "mixer-on-screen");
     // The panel's black and the first track's meter in its colour.
     EXPECT_EQ (image.getPixelAt (2, 100), juce::Colour (0xff000000));
-    const auto meterX = 14 + panel->getLayout().tracks[0].meterX - 3;
-    EXPECT_EQ (image.getPixelAt (meterX, 14 + 40), AppColours::getTrackColour (0));
+    const auto meterAt = [this] (int track) { return 14 + panel->getLayout().tracks[(size_t) track].meterX - 3; };
+    EXPECT_EQ (image.getPixelAt (meterAt (0), 14 + 40), AppColours::getTrackColour (0));
+    EXPECT_NE (image.getPixelAt (meterAt (3), 14 + 40), AppColours::getTrackColour (3));
+
+    // The meters move with the audio, not with the controls: the panel's timer shows them.
+    engine->tracks[3].outputMeter.store (1.0f);
+    ASSERT_TRUE (testenv::pumpUntil ([&]
+    {
+        image = testenv::grabScreen (panel->getScreenBounds());
+        return image.isValid() && image.getPixelAt (meterAt (3), 14 + 40) == AppColours::getTrackColour (3);
+    }, 5000.0));
 }
