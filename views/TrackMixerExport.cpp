@@ -33,7 +33,7 @@ void TrackMixerPanel::launchExportChooser()
     // installed; each is asked to warn before the user picks a file that exists.
     fileChooser = std::make_unique<juce::FileChooser> ("Export Mix", juce::File(), "*" + extension, true);
     constexpr auto dialogFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                         | juce::FileBrowserComponent::warnAboutOverwriting;
+                               | juce::FileBrowserComponent::warnAboutOverwriting;
     fileChooser->launchAsync (dialogFlags, [panel = SafePointer<TrackMixerPanel> (this), request] (const juce::FileChooser& chooser)
     {
         if (panel != nullptr)
@@ -63,7 +63,8 @@ void TrackMixerPanel::exportChosenFile (const juce::File& chosen, const ExportSe
     }
 
     const auto message = "The export adds the " + ExportChoices::formatName (format) + " extension, so the mix would be saved as \""
-                       + target.getFileName() + "\", and a file of that name already exists.\n\nDo you want to replace it?";
+                       + target.getFileName() + "\", and a file of that name already exists.\n\n"
+                       + "Do you want to replace it?";
     alerts.ask ("Replace Existing File?", message, "Replace",
                 [panel = SafePointer<TrackMixerPanel> (this), target, request] (bool replace)
     {
