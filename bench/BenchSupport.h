@@ -1,7 +1,8 @@
 #pragma once
 
-// What the benchmarks share: a device that only reports its rate and block size, an engine
-// recording on every track, and the per-sample counters.
+// What the benchmarks share: the tests' device, which only reports its rate and block size,
+// an engine recording on every track, and the per-sample counters.
+#include "device/TestAudioDevice.h"
 #include "engine/TapeEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -12,37 +13,8 @@
 
 namespace bench
 {
-class BenchDevice final : public juce::AudioIODevice
-{
-public:
-    BenchDevice (double r, int b) : juce::AudioIODevice ("Bench", "Bench"), rate (r), block (b) {}
-    juce::StringArray getOutputChannelNames() override { return { "L", "R" }; }
-    juce::StringArray getInputChannelNames() override { return { "1", "2" }; }
-    juce::Array<double> getAvailableSampleRates() override { return { rate }; }
-    juce::Array<int> getAvailableBufferSizes() override { return { block }; }
-    int getDefaultBufferSize() override { return block; }
-    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
-    void close() override {}
-    bool isOpen() override { return true; }
-    void start (juce::AudioIODeviceCallback*) override {}
-    void stop() override {}
-    bool isPlaying() override { return true; }
-    juce::String getLastError() override { return {}; }
-    int getCurrentBufferSizeSamples() override { return block; }
-    double getCurrentSampleRate() override { return rate; }
-    int getCurrentBitDepth() override { return 32; }
-    juce::BigInteger getActiveOutputChannels() const override { return 3; }
-    juce::BigInteger getActiveInputChannels() const override { return 3; }
-    int getOutputLatencyInSamples() override { return 0; }
-    int getInputLatencyInSamples() override { return 0; }
-
-private:
-    double rate;
-    int block;
-};
-
 // Four tracks in overdub with monitoring, every send level up, transport running.
-inline std::unique_ptr<TapeEngine> makeRecordingEngine (BenchDevice& device)
+inline std::unique_ptr<TapeEngine> makeRecordingEngine (TestAudioDevice& device)
 {
     auto engine = std::make_unique<TapeEngine>();
     engine->audioDeviceAboutToStart (&device);

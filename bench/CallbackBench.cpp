@@ -3,14 +3,13 @@
 
 #include <vector>
 
-using bench::BenchDevice;
 using bench::makeRecordingEngine;
 
 static void BM_CallbackBlock (benchmark::State& state)
 {
     const auto blockSize = (int) state.range (0);
     constexpr double rate = 48000.0;
-    BenchDevice device (rate, blockSize);
+    TestAudioDevice device (rate, blockSize);
     auto engine = makeRecordingEngine (device);
 
     std::vector<float> in ((size_t) blockSize, 0.25f);

@@ -56,7 +56,7 @@ static void BM_ModuleSample (benchmark::State& state)
     const auto type = (int) state.range (0);
     state.SetLabel (typeName (type));
 
-    bench::BenchDevice device (benchRate, 256);
+    TestAudioDevice device (benchRate, 256);
     auto engine = std::make_unique<TapeEngine>();
     engine->audioDeviceAboutToStart (&device);
     engine->addTrackModule (0, static_cast<ModuleType> (type));
@@ -83,7 +83,7 @@ BENCHMARK (BM_ModuleSample)->DenseRange (1, 12)->Unit (benchmark::kNanosecond);
 static void BM_FullChainLoad (benchmark::State& state)
 {
     const auto blockSize = (int) state.range (0);
-    bench::BenchDevice device (benchRate, blockSize);
+    TestAudioDevice device (benchRate, blockSize);
     auto engine = bench::makeRecordingEngine (device);
     engine->setBpm (120.0f);
 

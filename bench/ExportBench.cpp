@@ -44,7 +44,7 @@ void fillTape (TapeEngine& engine)
 
 static void BM_ExportMix (benchmark::State& state)
 {
-    bench::BenchDevice device (rate, 512);
+    TestAudioDevice device (rate, 512);
     auto engine = std::make_unique<TapeEngine>();
     engine->audioDeviceAboutToStart (&device);
     fillTape (*engine);

@@ -14,7 +14,7 @@ namespace
 struct RecordedTapeView
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    bench::BenchDevice device { 48000.0, 512 };
+    TestAudioDevice device { 48000.0, 512 };
     std::unique_ptr<TapeEngine> engine = std::make_unique<TapeEngine>();
     std::unique_ptr<TapeView> view;
 

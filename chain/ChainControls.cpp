@@ -1,32 +1,15 @@
 #include "chain/TrackControlChain.h"
 
 #include "chain/ChainColours.h"
+#include "chain/ChainRanges.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-// A control's range and double-click value are the parameter's clamp and default, taken from
-// the engine's parameter table so that the two cannot drift apart.
-struct ParameterRange
-{
-    double low, high, byDefault;
-};
-
-namespace ranges
-{
-#define VELLORAN_PARAMETER_RANGE(Name, field, Type, low, high, byDefault, ...) \
-    constexpr ParameterRange Name { (double) (low), (double) (high), (double) (byDefault) };
-VELLORAN_SLOT_PARAMETERS (VELLORAN_PARAMETER_RANGE)
-#undef VELLORAN_PARAMETER_RANGE
-
-// The EQ's gain and Q have the same default in every band.
-#define VELLORAN_BAND_RANGE(Name, field, low, high, fallback) \
-    constexpr ParameterRange Name { (double) (low), (double) (high), (double) (fallback) };
-VELLORAN_EQ_PARAMETERS (VELLORAN_BAND_RANGE)
-#undef VELLORAN_BAND_RANGE
-} // namespace ranges
+using ChainRanges::ParameterRange;
+namespace ranges = ChainRanges;
 
 constexpr double divisionStep = 1.0;
 } // namespace
@@ -43,8 +26,10 @@ struct TrackControlChain::SliderRow
     int perSlot; // controls of the family in one slot: the EQ's six bands, otherwise 1
     juce::Slider& (*control) (TrackControlChain&, int slot, int index);
     double (*value) (const TrackControlChain&, int slot, int index);
-    ParameterRange range;
+    void (*write) (TrackControlChain&, int slot, int index, double value); // the setter clamps
+    ParameterRange range; // the control's range and double-click value
     double step;
+    AfterWrite after;
 };
 
 struct TrackControlChain::TempoSyncedRow
@@ -52,79 +37,97 @@ struct TrackControlChain::TempoSyncedRow
     juce::Slider& (*knob) (TrackControlChain&, int slot);
     juce::TextButton& (*button) (TrackControlChain&, int slot);
     bool (TrackControlChain::*isSynced) (int slot) const noexcept;
+    void (TrackControlChain::*setSynced) (int slot, bool) noexcept;
     int (TrackControlChain::*division) (int slot) const noexcept;
+    void (TrackControlChain::*setDivision) (int slot, int) noexcept;
     float (TrackControlChain::*freeValue) (int slot) const noexcept;
+    void (TrackControlChain::*setFreeValue) (int slot, float) noexcept;
     ParameterRange divisionRange;
     ParameterRange freeRange;
     double freeStep;
     juce::String (*freeText) (float value);
 };
 
-// The lambdas live in member functions, so they reach the panel's controls.
+// The lambdas live in member functions, so they reach the panel's controls. A parameter
+// gives a row what the control shows, how it writes and, from the engine's table, its range
+// and default.
 #define VELLORAN_PANEL_SLIDER(member) \
     [] (TrackControlChain& p, int s, int b) -> juce::Slider& { juce::ignoreUnused (s, b); return p.member; }
-#define VELLORAN_PANEL_VALUE(getter) \
-    [] (const TrackControlChain& p, int s, int b) -> double { juce::ignoreUnused (s, b); return (double) p.getter; }
+#define VELLORAN_SLOT_PARAMETER(Name)                                                          \
+    [] (const TrackControlChain& p, int s, int) -> double { return (double) p.get##Name (s); }, \
+    [] (TrackControlChain& p, int s, int, double v) { p.set##Name (s, (float) v); }, ranges::Name
+#define VELLORAN_BAND_PARAMETER(Name)                                                                 \
+    [] (const TrackControlChain& p, int s, int b) -> double { return (double) p.get##Name (s, b); }, \
+    [] (TrackControlChain& p, int s, int b, double v) { p.set##Name (s, b, (float) v); }, ranges::Name
 
 std::span<const TrackControlChain::SliderRow> TrackControlChain::sliderRows()
 {
     using enum SliderRow::Kind;
+    using enum AfterWrite;
     static const SliderRow rows[] = {
-        { knob, 1, VELLORAN_PANEL_SLIDER (filterKnobs[s]), VELLORAN_PANEL_VALUE (getFilterAmount (s)), ranges::FilterAmount, 0.01 },
-        { linear, numEqBands, VELLORAN_PANEL_SLIDER (eqGainSliders[s][b]), VELLORAN_PANEL_VALUE (getEqGain (s, b)), ranges::EqGain, 0.1 },
-        { knob, numEqBands, VELLORAN_PANEL_SLIDER (eqQKnobs[s][b]), VELLORAN_PANEL_VALUE (getEqQ (s, b)), ranges::EqQ, 0.01 },
-        { knob, 1, VELLORAN_PANEL_SLIDER (compressorControls[s][0]), VELLORAN_PANEL_VALUE (getCompressorThreshold (s)), ranges::CompressorThreshold, 0.1 },
-        { knob, 1, VELLORAN_PANEL_SLIDER (compressorControls[s][1]), VELLORAN_PANEL_VALUE (getCompressorRatio (s)), ranges::CompressorRatio, 0.1 },
-        { knob, 1, VELLORAN_PANEL_SLIDER (compressorControls[s][2]), VELLORAN_PANEL_VALUE (getCompressorAttack (s)), ranges::CompressorAttack, 0.1 },
-        { knob, 1, VELLORAN_PANEL_SLIDER (compressorControls[s][3]), VELLORAN_PANEL_VALUE (getCompressorRelease (s)), ranges::CompressorRelease, 1.0 },
-        { linear, 1, VELLORAN_PANEL_SLIDER (compressorControls[s][4]), VELLORAN_PANEL_VALUE (getCompressorMakeup (s)), ranges::CompressorMakeup, 0.1 },
-        { knob, 1, VELLORAN_PANEL_SLIDER (noiseGateKnobs[s][0]), VELLORAN_PANEL_VALUE (getNoiseGateThreshold (s)), ranges::NoiseGateThreshold, 0.1 },
-        { knob, 1, VELLORAN_PANEL_SLIDER (noiseGateKnobs[s][1]), VELLORAN_PANEL_VALUE (getNoiseGateRatio (s)), ranges::NoiseGateRatio, 0.1 },
-        { knob, 1, VELLORAN_PANEL_SLIDER (noiseGateKnobs[s][2]), VELLORAN_PANEL_VALUE (getNoiseGateAttack (s)), ranges::NoiseGateAttack, 0.1 },
-        { knob, 1, VELLORAN_PANEL_SLIDER (noiseGateKnobs[s][3]), VELLORAN_PANEL_VALUE (getNoiseGateRelease (s)), ranges::NoiseGateRelease, 1.0 },
-        { knob, 1, VELLORAN_PANEL_SLIDER (limiterKnobs[s][0]), VELLORAN_PANEL_VALUE (getLimiterThreshold (s)), ranges::LimiterThreshold, 0.1 },
-        { knob, 1, VELLORAN_PANEL_SLIDER (limiterKnobs[s][1]), VELLORAN_PANEL_VALUE (getLimiterRelease (s)), ranges::LimiterRelease, 1.0 },
-        { knob, 1, VELLORAN_PANEL_SLIDER (saturationDriveKnobs[s]), VELLORAN_PANEL_VALUE (getSaturationDrive (s)), ranges::SaturationDrive, 0.01 },
-        { knob, 1, VELLORAN_PANEL_SLIDER (delayKnobs[s][1]), VELLORAN_PANEL_VALUE (getDelayFeedback (s)), ranges::DelayFeedback, 0.01 },
-        { knob, 1, VELLORAN_PANEL_SLIDER (delayKnobs[s][2]), VELLORAN_PANEL_VALUE (getDelayMix (s)), ranges::DelayMix, 0.01 },
-        { knob, 1, VELLORAN_PANEL_SLIDER (reverbKnobs[s][0]), VELLORAN_PANEL_VALUE (getReverbSize (s)), ranges::ReverbSize, 0.01 },
-        { knob, 1, VELLORAN_PANEL_SLIDER (reverbKnobs[s][1]), VELLORAN_PANEL_VALUE (getReverbDamping (s)), ranges::ReverbDamping, 0.01 },
-        { knob, 1, VELLORAN_PANEL_SLIDER (reverbKnobs[s][2]), VELLORAN_PANEL_VALUE (getReverbMix (s)), ranges::ReverbMix, 0.01 },
-        { knob, 1, VELLORAN_PANEL_SLIDER (chorusKnobs[s][1]), VELLORAN_PANEL_VALUE (getChorusDepth (s)), ranges::ChorusDepth, 0.01 },
-        { knob, 1, VELLORAN_PANEL_SLIDER (chorusKnobs[s][2]), VELLORAN_PANEL_VALUE (getChorusCentre (s)), ranges::ChorusCentre, 1.0 },
-        { knob, 1, VELLORAN_PANEL_SLIDER (chorusKnobs[s][3]), VELLORAN_PANEL_VALUE (getChorusFeedback (s)), ranges::ChorusFeedback, 0.01 },
-        { knob, 1, VELLORAN_PANEL_SLIDER (chorusKnobs[s][4]), VELLORAN_PANEL_VALUE (getChorusMix (s)), ranges::ChorusMix, 0.01 },
-        { knob, 1, VELLORAN_PANEL_SLIDER (phaserKnobs[s][1]), VELLORAN_PANEL_VALUE (getPhaserDepth (s)), ranges::PhaserDepth, 0.01 },
-        { knob, 1, VELLORAN_PANEL_SLIDER (phaserKnobs[s][2]), VELLORAN_PANEL_VALUE (getPhaserCentre (s)), ranges::PhaserCentre, 1.0 },
-        { knob, 1, VELLORAN_PANEL_SLIDER (phaserKnobs[s][3]), VELLORAN_PANEL_VALUE (getPhaserFeedback (s)), ranges::PhaserFeedback, 0.01 },
-        { knob, 1, VELLORAN_PANEL_SLIDER (phaserKnobs[s][4]), VELLORAN_PANEL_VALUE (getPhaserMix (s)), ranges::PhaserMix, 0.01 },
-        { knob, 1, VELLORAN_PANEL_SLIDER (utilityKnobs[s][0]), VELLORAN_PANEL_VALUE (getUtilityGain (s)), ranges::UtilityGain, 0.1 },
-        { knob, 1, VELLORAN_PANEL_SLIDER (utilityKnobs[s][1]), VELLORAN_PANEL_VALUE (getUtilityBalance (s)), ranges::UtilityBalance, 0.01 },
+        { knob, 1, VELLORAN_PANEL_SLIDER (filterKnobs[s]), VELLORAN_SLOT_PARAMETER (FilterAmount), 0.01, repaint },
+        { linear, numEqBands, VELLORAN_PANEL_SLIDER (eqGainSliders[s][b]), VELLORAN_BAND_PARAMETER (EqGain), 0.1, repaint },
+        { knob, numEqBands, VELLORAN_PANEL_SLIDER (eqQKnobs[s][b]), VELLORAN_BAND_PARAMETER (EqQ), 0.01, nothing },
+        { knob, 1, VELLORAN_PANEL_SLIDER (compressorControls[s][0]), VELLORAN_SLOT_PARAMETER (CompressorThreshold), 0.1, repaint },
+        { knob, 1, VELLORAN_PANEL_SLIDER (compressorControls[s][1]), VELLORAN_SLOT_PARAMETER (CompressorRatio), 0.1, repaint },
+        { knob, 1, VELLORAN_PANEL_SLIDER (compressorControls[s][2]), VELLORAN_SLOT_PARAMETER (CompressorAttack), 0.1, repaint },
+        { knob, 1, VELLORAN_PANEL_SLIDER (compressorControls[s][3]), VELLORAN_SLOT_PARAMETER (CompressorRelease), 1.0, repaint },
+        { linear, 1, VELLORAN_PANEL_SLIDER (compressorControls[s][4]), VELLORAN_SLOT_PARAMETER (CompressorMakeup), 0.1, repaint },
+        { knob, 1, VELLORAN_PANEL_SLIDER (noiseGateKnobs[s][0]), VELLORAN_SLOT_PARAMETER (NoiseGateThreshold), 0.1, repaint },
+        { knob, 1, VELLORAN_PANEL_SLIDER (noiseGateKnobs[s][1]), VELLORAN_SLOT_PARAMETER (NoiseGateRatio), 0.1, repaint },
+        { knob, 1, VELLORAN_PANEL_SLIDER (noiseGateKnobs[s][2]), VELLORAN_SLOT_PARAMETER (NoiseGateAttack), 0.1, repaint },
+        { knob, 1, VELLORAN_PANEL_SLIDER (noiseGateKnobs[s][3]), VELLORAN_SLOT_PARAMETER (NoiseGateRelease), 1.0, repaint },
+        { knob, 1, VELLORAN_PANEL_SLIDER (limiterKnobs[s][0]), VELLORAN_SLOT_PARAMETER (LimiterThreshold), 0.1, repaint },
+        { knob, 1, VELLORAN_PANEL_SLIDER (limiterKnobs[s][1]), VELLORAN_SLOT_PARAMETER (LimiterRelease), 1.0, repaint },
+        { knob, 1, VELLORAN_PANEL_SLIDER (saturationDriveKnobs[s]), VELLORAN_SLOT_PARAMETER (SaturationDrive), 0.01, repaint },
+        { knob, 1, VELLORAN_PANEL_SLIDER (delayKnobs[s][1]), VELLORAN_SLOT_PARAMETER (DelayFeedback), 0.01, repaint },
+        { knob, 1, VELLORAN_PANEL_SLIDER (delayKnobs[s][2]), VELLORAN_SLOT_PARAMETER (DelayMix), 0.01, repaint },
+        { knob, 1, VELLORAN_PANEL_SLIDER (reverbKnobs[s][0]), VELLORAN_SLOT_PARAMETER (ReverbSize), 0.01, repaint },
+        { knob, 1, VELLORAN_PANEL_SLIDER (reverbKnobs[s][1]), VELLORAN_SLOT_PARAMETER (ReverbDamping), 0.01, repaint },
+        { knob, 1, VELLORAN_PANEL_SLIDER (reverbKnobs[s][2]), VELLORAN_SLOT_PARAMETER (ReverbMix), 0.01, repaint },
+        { knob, 1, VELLORAN_PANEL_SLIDER (chorusKnobs[s][1]), VELLORAN_SLOT_PARAMETER (ChorusDepth), 0.01, repaint },
+        { knob, 1, VELLORAN_PANEL_SLIDER (chorusKnobs[s][2]), VELLORAN_SLOT_PARAMETER (ChorusCentre), 1.0, repaint },
+        { knob, 1, VELLORAN_PANEL_SLIDER (chorusKnobs[s][3]), VELLORAN_SLOT_PARAMETER (ChorusFeedback), 0.01, repaint },
+        { knob, 1, VELLORAN_PANEL_SLIDER (chorusKnobs[s][4]), VELLORAN_SLOT_PARAMETER (ChorusMix), 0.01, repaint },
+        { knob, 1, VELLORAN_PANEL_SLIDER (phaserKnobs[s][1]), VELLORAN_SLOT_PARAMETER (PhaserDepth), 0.01, repaint },
+        { knob, 1, VELLORAN_PANEL_SLIDER (phaserKnobs[s][2]), VELLORAN_SLOT_PARAMETER (PhaserCentre), 1.0, repaint },
+        { knob, 1, VELLORAN_PANEL_SLIDER (phaserKnobs[s][3]), VELLORAN_SLOT_PARAMETER (PhaserFeedback), 0.01, repaint },
+        { knob, 1, VELLORAN_PANEL_SLIDER (phaserKnobs[s][4]), VELLORAN_SLOT_PARAMETER (PhaserMix), 0.01, repaint },
+        { knob, 1, VELLORAN_PANEL_SLIDER (utilityKnobs[s][0]), VELLORAN_SLOT_PARAMETER (UtilityGain), 0.1, repaint },
+        { knob, 1, VELLORAN_PANEL_SLIDER (utilityKnobs[s][1]), VELLORAN_SLOT_PARAMETER (UtilityBalance), 0.01, repaint },
     };
     return rows;
 }
 
 #undef VELLORAN_PANEL_SLIDER
-#undef VELLORAN_PANEL_VALUE
+#undef VELLORAN_SLOT_PARAMETER
+#undef VELLORAN_BAND_PARAMETER
+
+// Each knob and button of a row is bound once (ChainBindings.cpp); the parameters come in
+// threes: the sync flag, the division while synced, the free time or rate otherwise.
+#define VELLORAN_TEMPO_PARAMETERS(Module, Free)                                                   \
+    &TrackControlChain::get##Module##Sync, &TrackControlChain::set##Module##Sync,                 \
+        &TrackControlChain::get##Module##Division, &TrackControlChain::set##Module##Division,     \
+        &TrackControlChain::get##Module##Free, &TrackControlChain::set##Module##Free,             \
+        ranges::Module##Division, ranges::Module##Free
 
 std::span<const TrackControlChain::TempoSyncedRow> TrackControlChain::tempoSyncedRows()
 {
     static const TempoSyncedRow rows[] = {
         { [] (TrackControlChain& p, int s) -> juce::Slider& { return p.delayKnobs[s][0]; },
           [] (TrackControlChain& p, int s) -> juce::TextButton& { return p.delaySyncButtons[s]; },
-          &TrackControlChain::getDelaySync, &TrackControlChain::getDelayDivision, &TrackControlChain::getDelayTime,
-          ranges::DelayDivision, ranges::DelayTime, 1.0, &TrackControlChain::freeDelayText },
+          VELLORAN_TEMPO_PARAMETERS (Delay, Time), 1.0, &TrackControlChain::freeDelayText },
         { [] (TrackControlChain& p, int s) -> juce::Slider& { return p.chorusKnobs[s][0]; },
           [] (TrackControlChain& p, int s) -> juce::TextButton& { return p.chorusSyncButtons[s]; },
-          &TrackControlChain::getChorusSync, &TrackControlChain::getChorusDivision, &TrackControlChain::getChorusRate,
-          ranges::ChorusDivision, ranges::ChorusRate, 0.01, &TrackControlChain::freeRateText },
+          VELLORAN_TEMPO_PARAMETERS (Chorus, Rate), 0.01, &TrackControlChain::freeRateText },
         { [] (TrackControlChain& p, int s) -> juce::Slider& { return p.phaserKnobs[s][0]; },
           [] (TrackControlChain& p, int s) -> juce::TextButton& { return p.phaserSyncButtons[s]; },
-          &TrackControlChain::getPhaserSync, &TrackControlChain::getPhaserDivision, &TrackControlChain::getPhaserRate,
-          ranges::PhaserDivision, ranges::PhaserRate, 0.01, &TrackControlChain::freeRateText },
+          VELLORAN_TEMPO_PARAMETERS (Phaser, Rate), 0.01, &TrackControlChain::freeRateText },
     };
     return rows;
 }
+
+#undef VELLORAN_TEMPO_PARAMETERS
 
 juce::String TrackControlChain::freeDelayText (float ms)
 {
@@ -159,6 +162,8 @@ void TrackControlChain::configureKnob (Slider& slider, double min, double max, d
     slider.setColour (Slider::thumbColourId, AppColours::white);
 }
 
+// Each knob and slider gets its range and double-click value, and writes its parameter
+// through the shown chain's setter, which clamps.
 void TrackControlChain::configureSlotSliders (int slot)
 {
     for (const auto& row : sliderRows())
@@ -170,12 +175,35 @@ void TrackControlChain::configureSlotSliders (int slot)
                 configureKnob (slider, r.low, r.high, row.step, r.byDefault);
             else
                 configureSlider (slider, r.low, r.high, row.step, r.byDefault);
+
+            slider.onValueChange = [this, &row, &slider, slot, index]
+            {
+                row.write (*this, slot, index, slider.getValue());
+                afterWrite (row.after);
+            };
         }
 
+    // The time and rate knobs select a division while synced; the refresh after each step
+    // keeps the button's text with the knob. The button flips the engine's flag, not its own.
     for (const auto& row : tempoSyncedRows())
     {
+        auto& knob = row.knob (*this, slot);
         const auto& r = row.freeRange;
-        configureKnob (row.knob (*this, slot), r.low, r.high, row.freeStep, r.byDefault);
+        configureKnob (knob, r.low, r.high, row.freeStep, r.byDefault);
+
+        knob.onValueChange = [this, &row, &knob, slot]
+        {
+            if ((this->*row.isSynced) (slot))
+                (this->*row.setDivision) (slot, juce::roundToInt (knob.getValue()));
+            else
+                (this->*row.setFreeValue) (slot, (float) knob.getValue());
+            refreshFromEngine();
+        };
+        row.button (*this, slot).onClick = [this, &row, slot]
+        {
+            (this->*row.setSynced) (slot, ! (this->*row.isSynced) (slot));
+            refreshFromEngine();
+        };
     }
 }
 
@@ -213,18 +241,4 @@ void TrackControlChain::refreshSlotValues (int slot)
             button.setButtonText (row.freeText (value));
         }
     }
-}
-
-// Whole hertz below 1 kHz. Above, kilohertz: in the shortest form within 50 Hz of a whole
-// number of kilohertz (1k, 20k, 1.02k), otherwise with one decimal (1.2k).
-juce::String TrackControlChain::formatFrequency (float hz)
-{
-    const auto shown = hz < 20.0f ? 20.0f : std::min (hz, 20000.0f);
-    if (shown < 1000.0f)
-        return juce::String (std::lround (shown));
-
-    const auto kilohertz = shown / 1000.0f;
-    if (std::abs (kilohertz - std::round (kilohertz)) < 0.05f)
-        return juce::String (kilohertz) + "k";
-    return juce::String (kilohertz, 1) + "k";
 }

@@ -2,89 +2,47 @@
 
 #include <algorithm>
 
-// Where the faces and their controls sit. The faces line up left to right in slot order, each
-// as tall as the content; a face's controls fill its body in rows, one control family a row.
-
-namespace
-{
-constexpr int panelMargin = 14;  // around the viewport, inside the panel's outline
-constexpr int faceGap = 10;      // between faces, and after the input strip
-constexpr int faceMargin = 10;   // between a face's edge and its body
-constexpr int titleHeight = 34;  // the face's title row, with its bypass, handle and close
-constexpr int rowGap = 6;
-constexpr int addButtonSize = 32;
-
-// A control's size in a column of the given width.
-juce::Rectangle<int> sizeInColumn (juce::Component& control, int columnWidth)
-{
-    const auto room = std::max (0, columnWidth - 4);
-    if (auto* slider = dynamic_cast<juce::Slider*> (&control))
-    {
-        if (slider->isRotary())
-        {
-            const auto side = std::min (56, room);
-            return { side, side };
-        }
-        return { 18, 80 };
-    }
-    if (dynamic_cast<juce::TextEditor*> (&control) != nullptr)
-        return { std::min (40, room), 20 };
-    if (dynamic_cast<juce::TextButton*> (&control) != nullptr)
-        return { std::min (56, room), 16 };
-    return { std::min (68, room), 20 };
-}
-} // namespace
+// Where the faces and their controls sit: the geometry is ChainGeometry's, worked out from
+// the viewport's size and the active modules; this places the controls on it.
 
 int TrackControlChain::getModuleFaceWidth (ModuleType type) noexcept
 {
-    switch (type)
-    {
-        case ModuleType::filter: return 166;
-        case ModuleType::eq: return 280;
-        case ModuleType::compressor: return 260;
-        case ModuleType::noiseGate: return 220;
-        case ModuleType::limiter: return 150;
-        case ModuleType::saturation: return 140;
-        case ModuleType::delay: return 214;
-        case ModuleType::reverb: return 214;
-        case ModuleType::chorus: return 290;
-        case ModuleType::phaser: return 290;
-        case ModuleType::spectrumAnalyzer: return 448;
-        case ModuleType::utility: return 100;
-        case ModuleType::empty:
-        default: return 166;
-    }
+    return ChainGeometry::faceWidth (type);
+}
+
+int TrackControlChain::getDropIndexAt (int x) const noexcept
+{
+    return ChainGeometry::dropIndexAt ({ faceBounds.data(), (size_t) activeCount }, x);
+}
+
+int TrackControlChain::getDropMarkerX (int index) const noexcept
+{
+    return ChainGeometry::dropMarkerX ({ faceBounds.data(), (size_t) activeCount }, index);
 }
 
 void TrackControlChain::resized()
 {
+    using ChainGeometry::panelMargin;
     viewport.setBounds (panelMargin, panelMargin, std::max (0, getWidth() - 2 * panelMargin),
                         std::max (0, getHeight() - 2 * panelMargin));
     layoutModules();
 }
 
+// Bounds only: which controls show is updateControlVisibility's, except the drag handles,
+// which show exactly for the faces laid out here.
 void TrackControlChain::layoutModules()
 {
-    const auto height = std::max (1, viewport.getHeight());
-    auto x = isTrackChain() ? inputStripWidth + faceGap : 0;
+    const auto strip = ChainGeometry::layoutStrip (isTrackChain(), { activeTypes.data(), (size_t) activeCount },
+                                                   viewport.getWidth(), viewport.getHeight());
+    std::copy (strip.faces.begin(), strip.faces.end(), faceBounds.begin());
 
-    for (int entry = 0; entry < activeCount; ++entry)
-    {
-        const auto width = getModuleFaceWidth (static_cast<ModuleType> (activeTypes[entry]));
-        faceBounds[entry] = { x, 0, width, height };
-        x += width + faceGap;
-    }
-
-    content.setSize (std::max (viewport.getWidth(), x + addButtonSize), height);
+    content.setSize (strip.content.getWidth(), strip.content.getHeight()); // the viewport keeps its position
 
     if (isTrackChain())
     {
-        const auto room = std::max (0, height - 20);
-        const auto title = std::min (26, room);
-        const auto box = std::min (28, room - title);
-        const auto gap = std::min (6, room - title - box);
-        inputSourceBox.setBounds (10, 10 + title, 100, box);
-        inputGainKnob.setBounds (20, 10 + title + box + gap + 16, 80, 80);
+        const auto inputStrip = ChainGeometry::layoutInputStrip (strip.height);
+        inputSourceBox.setBounds (inputStrip.sourceBox);
+        inputGainKnob.setBounds (inputStrip.gainKnob);
     }
 
     for (auto& handle : dragHandles)
@@ -94,37 +52,22 @@ void TrackControlChain::layoutModules()
     for (int entry = 0; entry < activeCount; ++entry)
     {
         const auto slot = activeSlots[entry];
-        const auto face = faceBounds[entry];
-        const auto body = face.reduced (faceMargin);
+        const auto type = static_cast<ModuleType> (activeTypes[entry]);
+        const auto face = ChainGeometry::layoutFace (type, faceBounds[entry]);
 
-        bypassButtons[slot].setBounds (face.getX() + 10, face.getY() + 14, 10, 10);
-        closeButtons[slot].setBounds (body.getRight() - 18, face.getY() + 11, 18, 18);
+        bypassButtons[slot].setBounds (face.bypass);
+        closeButtons[slot].setBounds (face.close);
         if (auto& handle = dragHandles[slot])
         {
-            handle->setBounds (face.getX() + 24, face.getY() + 10, std::max (0, body.getWidth() - 40), 28);
+            handle->setBounds (face.handle);
             handle->setVisible (true);
         }
 
-        const auto rows = moduleControls (slot, static_cast<ModuleType> (activeTypes[entry]));
-        size_t columns = 1;
-        for (const auto& row : rows)
-            columns = std::max (columns, row.size());
-        const auto columnWidth = body.getWidth() / (int) columns;
-
-        auto y = body.getY() + std::min (titleHeight, body.getHeight());
-        for (const auto& row : rows)
-        {
-            int rowHeight = 0;
-            for (size_t column = 0; column < row.size(); ++column)
-            {
-                const auto size = sizeInColumn (*row[column], columnWidth);
-                const auto centreX = body.getX() + (int) column * columnWidth + columnWidth / 2;
-                row[column]->setBounds (centreX - size.getWidth() / 2, y, size.getWidth(), size.getHeight());
-                rowHeight = std::max (rowHeight, size.getHeight());
-            }
-            y += rowHeight + rowGap;
-        }
+        const auto controls = moduleControls (slot, type);
+        jassert (controls.count == face.controlCount);
+        for (int i = 0; i < std::min (controls.count, face.controlCount); ++i)
+            controls.items[(size_t) i]->setBounds (face.controls[(size_t) i]);
     }
 
-    addModuleButton.setBounds (x, (height - addButtonSize) / 2, addButtonSize, addButtonSize);
+    addModuleButton.setBounds (strip.addButton);
 }

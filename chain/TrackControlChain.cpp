@@ -8,7 +8,6 @@
 namespace
 {
 constexpr int animationPeriodMs = 16;
-constexpr int scrollBarThickness = 8;
 
 void setSyncButtonColours (juce::TextButton& button)
 {
@@ -26,7 +25,7 @@ TrackControlChain::TrackControlChain (TapeEngine& engineToEdit) : engine (engine
     addAndMakeVisible (viewport);
     viewport.setViewedComponent (&content, false);
     viewport.setScrollBarsShown (false, true, false, false);
-    viewport.setScrollBarThickness (scrollBarThickness);
+    viewport.setScrollBarThickness (ChainGeometry::scrollBarThickness);
     viewport.getHorizontalScrollBar().setColour (juce::ScrollBar::thumbColourId, ChainColours::scrollThumb);
     viewport.getHorizontalScrollBar().setColour (juce::ScrollBar::trackColourId, ChainColours::scrollTrack);
 
@@ -34,13 +33,13 @@ TrackControlChain::TrackControlChain (TapeEngine& engineToEdit) : engine (engine
     inputSourceBox.setColour (juce::ComboBox::outlineColourId, ChainColours::fieldOutline);
     inputSourceBox.setColour (juce::ComboBox::textColourId, AppColours::text);
     inputSourceBox.setColour (juce::ComboBox::arrowColourId, AppColours::text);
-    inputSourceBox.onChange = [this] { inputSourceChosen(); };
     inputSourceBox.setEnabled (false); // until it is given sources
     content.addAndMakeVisible (inputSourceBox);
 
     // The engine's input gain runs 0..2 at unity by default.
     configureKnob (inputGainKnob, 0.0, 2.0, 0.01, 1.0);
     content.addAndMakeVisible (inputGainKnob);
+    bindInputStrip();
 
     addModuleButton.setColour (juce::TextButton::buttonColourId, AppColours::background);
     addModuleButton.setColour (juce::TextButton::textColourOffId, AppColours::text);
@@ -55,6 +54,7 @@ TrackControlChain::TrackControlChain (TapeEngine& engineToEdit) : engine (engine
     for (int slot = 0; slot < numSlots; ++slot)
     {
         configureSlotSliders (slot);
+        bindSlotControls (slot);
         addSlotControls (slot);
     }
 
@@ -200,47 +200,55 @@ void TrackControlChain::refreshFrequencyTexts()
     for (int slot = 0; slot < numSlots; ++slot)
         for (int band = 0; band < numEqBands; ++band)
         {
-            auto& editor = eqFrequencyEditors[slot][band];
-            if (! editor.hasKeyboardFocus (true))
-                editor.setText (formatFrequency (getEqFrequency (slot, band)), false);
+            if (! eqFrequencyEditors[slot][band].hasKeyboardFocus (true))
+                showFrequency (slot, band);
         }
 }
 
-std::vector<std::vector<juce::Component*>> TrackControlChain::moduleControls (int slot, ModuleType type)
+TrackControlChain::ModuleControls TrackControlChain::moduleControls (int slot, ModuleType type)
 {
-    const auto all = [] (auto& group)
+    ModuleControls list;
+    const auto add = [&list] (juce::Component& control) { list.items[(size_t) list.count++] = &control; };
+    const auto addAll = [&add] (auto& group)
     {
-        std::vector<juce::Component*> row;
         for (auto& control : group)
-            row.push_back (&control);
-        return row;
+            add (control);
     };
 
     switch (type)
     {
-        case ModuleType::filter: return { { &filterKnobs[slot] } };
-        case ModuleType::eq: return { all (eqGainSliders[slot]), all (eqQKnobs[slot]), all (eqFrequencyEditors[slot]) };
-        case ModuleType::compressor:
-        {
-            auto& c = compressorControls[slot];
-            return { { &c[0], &c[1], &c[4] }, { &c[2], &c[3] } };
-        }
-        case ModuleType::noiseGate:
-        {
-            auto& k = noiseGateKnobs[slot];
-            return { { &k[0], &k[1] }, { &k[2], &k[3] } };
-        }
-        case ModuleType::limiter: return { all (limiterKnobs[slot]) };
-        case ModuleType::saturation: return { { &saturationModeButtons[slot] }, { &saturationDriveKnobs[slot] } };
-        case ModuleType::delay: return { all (delayKnobs[slot]), { &delaySyncButtons[slot] } };
-        case ModuleType::reverb: return { all (reverbKnobs[slot]) };
-        case ModuleType::chorus: return { all (chorusKnobs[slot]), { &chorusSyncButtons[slot] } };
-        case ModuleType::phaser: return { all (phaserKnobs[slot]), { &phaserSyncButtons[slot] } };
-        case ModuleType::utility: return { { &utilityKnobs[slot][0] }, { &utilityKnobs[slot][1] } };
+        case ModuleType::filter: add (filterKnobs[slot]); break;
+        case ModuleType::eq:
+            addAll (eqGainSliders[slot]);
+            addAll (eqQKnobs[slot]);
+            addAll (eqFrequencyEditors[slot]);
+            break;
+        case ModuleType::compressor: addAll (compressorControls[slot]); break;
+        case ModuleType::noiseGate: addAll (noiseGateKnobs[slot]); break;
+        case ModuleType::limiter: addAll (limiterKnobs[slot]); break;
+        case ModuleType::saturation:
+            add (saturationModeButtons[slot]);
+            add (saturationDriveKnobs[slot]);
+            break;
+        case ModuleType::delay:
+            addAll (delayKnobs[slot]);
+            add (delaySyncButtons[slot]);
+            break;
+        case ModuleType::reverb: addAll (reverbKnobs[slot]); break;
+        case ModuleType::chorus:
+            addAll (chorusKnobs[slot]);
+            add (chorusSyncButtons[slot]);
+            break;
+        case ModuleType::phaser:
+            addAll (phaserKnobs[slot]);
+            add (phaserSyncButtons[slot]);
+            break;
+        case ModuleType::utility: addAll (utilityKnobs[slot]); break;
         case ModuleType::spectrumAnalyzer:
         case ModuleType::empty:
-        default: return {};
+        default: break;
     }
+    return list;
 }
 
 // Drag handles are the layout's to show and hide.
@@ -260,9 +268,8 @@ void TrackControlChain::updateControlVisibility()
 
         // A type outside the known ones shows no module controls, like the Spectrum.
         for (int type = toInt (ModuleType::filter); type <= toInt (ModuleType::utility); ++type)
-            for (const auto& row : moduleControls (slot, static_cast<ModuleType> (type)))
-                for (auto* control : row)
-                    control->setVisible (shown == static_cast<ModuleType> (type));
+            for (auto* control : moduleControls (slot, static_cast<ModuleType> (type)))
+                control->setVisible (shown == static_cast<ModuleType> (type));
     }
 }
 
@@ -293,16 +300,29 @@ void TrackControlChain::changeListenerCallback (juce::ChangeBroadcaster* source)
 //==============================================================================
 TrackControlChain::ContentComponent::ContentComponent (TrackControlChain& panel) : owner (panel) {}
 
-// Until the faces are drawn: each face and the input strip as a frame in the accent.
 void TrackControlChain::ContentComponent::paint (juce::Graphics& g)
 {
+    owner.paintModuleFace (g);
+
+    if (dropIndex >= 0)
+    {
+        const auto x = (float) owner.getDropMarkerX (dropIndex);
+        g.setColour (AppColours::white);
+        g.drawLine (x, 0.0f, x, (float) getHeight(), 2.0f);
+    }
+}
+
+// Until the faces are drawn: each face and the input strip as a frame in the accent.
+void TrackControlChain::paintModuleFace (juce::Graphics& g)
+{
     g.fillAll (AppColours::background);
-    g.setColour (owner.getAccentColour());
+    g.setColour (getAccentColour());
 
     constexpr float frameCorner = 12.0f;
-    if (owner.isTrackChain())
-        g.drawRoundedRectangle (juce::Rectangle<int> (0, 0, inputStripWidth, getHeight()).toFloat().reduced (0.5f), frameCorner, 1.0f);
+    if (isTrackChain())
+        g.drawRoundedRectangle (juce::Rectangle<int> (0, 0, ChainGeometry::inputStripWidth, content.getHeight()).toFloat().reduced (0.5f),
+                                frameCorner, 1.0f);
 
-    for (int entry = 0; entry < owner.activeCount; ++entry)
-        g.drawRoundedRectangle (owner.faceBounds[entry].toFloat().reduced (0.5f), frameCorner, 1.0f);
+    for (int entry = 0; entry < activeCount; ++entry)
+        g.drawRoundedRectangle (faceBounds[entry].toFloat().reduced (0.5f), frameCorner, 1.0f);
 }

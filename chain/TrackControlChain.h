@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chain/ChainGeometry.h"
 #include "engine/TapeEngine.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,7 +8,6 @@
 #include <array>
 #include <memory>
 #include <span>
-#include <vector>
 
 // The editor of one effect chain inside the engine: PRE-TAPE shows the chain of the selected
 // track (with its input strip), SEND 1 to SEND 3 the chains of the sends. The panel keeps no
@@ -79,15 +79,30 @@ public:
 
     // Face width of a module type; every face is as tall as the content.
     static int getModuleFaceWidth (ModuleType type) noexcept;
+    // Where a face dragged to x (content coordinates) would be inserted: 0..the module count.
+    int getDropIndexAt (int x) const noexcept;
+    // Where the insertion marker of an index stands, in content coordinates.
+    int getDropMarkerX (int index) const noexcept;
+
+    // A typed frequency in Hz: " 1,2 kHz " is 1200, "25k" 20000 (clamped to 20..20000).
+    // False for text that holds no positive, finite number; `hz` is then left alone.
+    static bool parseFrequency (const juce::String& text, float& hz);
     // The text an EQ frequency field shows for a frequency in Hz.
     static juce::String formatFrequency (float hz);
 
-    // Parent of every control; paints what lies behind them.
-    class ContentComponent final : public juce::Component
+    // Parent of every control; paints what lies behind them. It takes a face dragged by one
+    // of its own handles and moves the module to where it is dropped.
+    class ContentComponent final : public juce::Component, public juce::DragAndDropTarget
     {
     public:
         explicit ContentComponent (TrackControlChain& owner);
         void paint (juce::Graphics&) override;
+
+        bool isInterestedInDragSource (const SourceDetails&) override;
+        void itemDragEnter (const SourceDetails&) override;
+        void itemDragMove (const SourceDetails&) override;
+        void itemDragExit (const SourceDetails&) override;
+        void itemDropped (const SourceDetails&) override;
 
         int dropIndex = -1; // insertion index under a drag, -1 with none
 
@@ -97,11 +112,13 @@ public:
         JUCE_DECLARE_NON_COPYABLE (ContentComponent)
     };
 
-    // The grip on a face's title row that a module is dragged by; paints nothing.
+    // The grip on a face's title row that a module is dragged by; paints nothing. A drag
+    // starts once the pointer is 4 px from where it was pressed.
     class ModuleDragHandle final : public juce::Component
     {
     public:
         explicit ModuleDragHandle (int slot);
+        void mouseDrag (const juce::MouseEvent&) override;
 
         const int slot;
 
@@ -181,7 +198,14 @@ private:
     using PerSlotGroup = std::array<std::array<T, count>, numSlots>;
 
     // --- the knobs and sliders of the slots, one row per control family: its range, step,
-    // double-click value and the shown-chain value it displays (ChainControls.cpp) ---------
+    // double-click value, the shown-chain parameter it shows and writes, and what follows a
+    // write (ChainControls.cpp) ------------------------------------------------------------
+    enum class AfterWrite
+    {
+        nothing,
+        repaint, // the faces draw the value
+        refresh  // a range, a button text or the set of modules changed
+    };
     struct SliderRow;
     struct TempoSyncedRow; // time and rate knobs: a division selector while synced
     static std::span<const SliderRow> sliderRows();
@@ -189,10 +213,17 @@ private:
     static juce::String freeDelayText (float ms);
     static juce::String freeRateText (float hz);
 
+    // --- bindings: every control writes the shown chain (ChainBindings.cpp) ---------------
+    void bindSlotControls (int slot);
+    void bindInputStrip();
+    void afterWrite (AfterWrite what);
+    void frequencyEntered (int slot, int band);
+    void showFrequency (int slot, int band);
+
     // --- construction and refresh steps ----------------------------------------------------
     static void configureSlider (Slider& slider, double min, double max, double step, double doubleClickValue);
     static void configureKnob (Slider& slider, double min, double max, double step, double doubleClickValue);
-    void configureSlotSliders (int slot);
+    void configureSlotSliders (int slot); // with their bindings
     void addSlotControls (int slot);
     void applyAccentColour();
     void refreshInputStrip();
@@ -201,10 +232,21 @@ private:
     void refreshFrequencyTexts();
     void updateControlVisibility();
     void layoutModules();
+    void paintModuleFace (juce::Graphics&);
+    void moduleDropped (int slot, int x);
+    juce::Rectangle<int> faceOfSlot (int slot) const noexcept; // empty when the slot is not shown
 
-    // The controls of one module type in one slot, in the rows a face shows them in (the
-    // bypass, close and drag handle of every face not included).
-    std::vector<std::vector<juce::Component*>> moduleControls (int slot, ModuleType type);
+    // The controls of one module type in one slot, in the order ChainGeometry::layoutFace
+    // places them (the bypass, close and drag handle of every face not included).
+    struct ModuleControls
+    {
+        std::array<juce::Component*, ChainGeometry::maxFaceControls> items {};
+        int count = 0;
+
+        auto begin() const noexcept { return items.begin(); }
+        auto end() const noexcept { return items.begin() + count; }
+    };
+    ModuleControls moduleControls (int slot, ModuleType type);
 
     // --- menus: built and answered apart from showing them --------------------------------
     static juce::PopupMenu buildAddModuleMenu();
@@ -218,8 +260,6 @@ private:
 
     void timerCallback() override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
-
-    static constexpr int inputStripWidth = 120; // PRE-TAPE only, left of the first face
 
     // --- members ---------------------------------------------------------------------------
     TapeEngine& engine; // not owned; outlives the panel
@@ -241,6 +281,7 @@ private:
     PerBand<Slider> eqGainSliders;
     PerBand<Slider> eqQKnobs;
     PerBand<juce::TextEditor> eqFrequencyEditors;
+    PerBand<juce::String> frequencyTextsShown; // what the panel last wrote into each field
     PerSlotGroup<Slider, 5> compressorControls; // threshold, ratio, attack, release knobs; makeup slider
     PerSlotGroup<Slider, 4> noiseGateKnobs;     // threshold, ratio, attack, release
     PerSlotGroup<Slider, 2> limiterKnobs;       // threshold, release

@@ -1,8 +1,15 @@
 #include "engine/AppSettings.h"
 
+#include "engine/FileReplacement.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -19,11 +26,7 @@ constexpr const char* defaultMetronomeEnabledKey = "defaultMetronomeEnabled";
 constexpr const char* defaultCountInEnabledKey = "defaultCountInEnabled";
 
 constexpr int defaultBpm = 120;
-constexpr int minBpm = 30;
-constexpr int maxBpm = 300;
 constexpr int defaultBeatsPerBar = 4;
-constexpr int minBeatsPerBar = 1;
-constexpr int maxBeatsPerBar = 16;
 constexpr bool defaultMetronomeEnabled = false;
 constexpr bool defaultCountInEnabled = true;
 
@@ -47,16 +50,93 @@ juce::PropertiesFile::Options makeStorageOptions()
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.processLock = nullptr;
-
-   #if JUCE_LINUX || JUCE_BSD
-    // On Linux JUCE puts the folder straight into the home folder; reach the user's
-    // application-data folder (~/.config) through a folder name relative to home.
-    options.folderName = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                             .getChildFile (appName)
-                             .getRelativePathFrom (juce::File::getSpecialLocation (juce::File::userHomeDirectory));
-   #endif
-
     return options;
+}
+
+// A hand edit is taken as a number only when it is one: optional sign, digits with an
+// optional fraction, an optional exponent. Anything else reads as the key's default,
+// where the framework would read 0 and give a 0 BPM tempo or a transparent colour.
+bool isNumber (const juce::String& value)
+{
+    const auto trimmed = value.trim();
+    auto text = trimmed.getCharPointer();
+    if (*text == '+' || *text == '-')
+        ++text;
+
+    int digits = 0;
+    while (text.isDigit())
+        ++digits, ++text;
+    if (*text == '.')
+        for (++text; text.isDigit(); ++text)
+            ++digits;
+    if (digits == 0)
+        return false;
+
+    if (*text == 'e' || *text == 'E')
+    {
+        ++text;
+        if (*text == '+' || *text == '-')
+            ++text;
+        if (! text.isDigit())
+            return false;
+        while (text.isDigit())
+            ++text;
+    }
+    return text.isEmpty();
+}
+
+int readInt (const juce::PropertiesFile& file, juce::StringRef key, int fallback)
+{
+    const auto text = file.getValue (key);
+    return isNumber (text) ? text.getIntValue() : fallback;
+}
+
+double readDouble (const juce::PropertiesFile& file, juce::StringRef key, double fallback)
+{
+    const auto text = file.getValue (key);
+    return isNumber (text) ? text.getDoubleValue() : fallback;
+}
+
+bool readBool (const juce::PropertiesFile& file, juce::StringRef key, bool fallback)
+{
+    const auto text = file.getValue (key);
+    return isNumber (text) ? text.getIntValue() != 0 : fallback;
+}
+
+// Keeps a settings file that could not be read beside it, before a save can replace it,
+// under a name that says so and that no earlier kept copy has: a hard link where the file
+// system has them, else a copy. False when neither works.
+bool keepUnreadableFile (const juce::File& file)
+{
+    constexpr int mostKeptCopies = 1000;
+    for (int number = 1; number <= mostKeptCopies; ++number)
+    {
+        const auto keptName = file.getFileName() + (number > 1 ? "." + juce::String (number) : juce::String()) + ".unreadable";
+        const auto keptFullPath = file.getSiblingFile (keptName).getFullPathName();
+        const auto* keptPath = keptFullPath.toRawUTF8();
+        if (::link (file.getFullPathName().toRawUTF8(), keptPath) == 0)
+            return true;
+        if (errno == EEXIST)
+            continue;
+
+        const auto descriptor = ::open (keptPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (descriptor < 0)
+        {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+
+        juce::MemoryBlock contents;
+        const auto copied = file.loadFileAsData (contents)
+                            && ::write (descriptor, contents.getData(), contents.getSize()) == (ssize_t) contents.getSize()
+                            && ::fsync (descriptor) == 0;
+        ::close (descriptor);
+        if (! copied)
+            ::unlink (keptPath);
+        return copied;
+    }
+    return false;
 }
 
 // Generic writes are normalised by key as well, so a value reaches the file in the
@@ -64,10 +144,10 @@ juce::PropertiesFile::Options makeStorageOptions()
 juce::var normaliseValue (const juce::String& key, const juce::var& value)
 {
     if (key == defaultBpmKey)
-        return std::clamp (static_cast<int> (value), minBpm, maxBpm);
+        return std::clamp (static_cast<int> (value), (int) lowestTempoBpm, (int) highestTempoBpm);
 
     if (key == defaultBeatsPerBarKey)
-        return std::clamp (static_cast<int> (value), minBeatsPerBar, maxBeatsPerBar);
+        return std::clamp (static_cast<int> (value), fewestBeatsPerBar, mostBeatsPerBar);
 
     if (key == exportFormatIdKey || key == exportSampleRateKey || key == exportBitDepthKey
         || key == exportTailSecondsKey)
@@ -89,6 +169,54 @@ juce::var normaliseValue (const juce::String& key, const juce::var& value)
 }
 } // namespace
 
+// The settings file while it is open. It is one of JUCE's objects deleted at shut-down, so
+// the file is saved and closed while JUCE is alive, whether or not flush() came first.
+class AppSettings::OpenFile final : private juce::DeletedAtShutdown
+{
+public:
+    explicit OpenFile (AppSettings& owner) : store (owner) {}
+
+    ~OpenFile() override
+    {
+        if (file != nullptr)
+            file->saveIfNeeded();
+        file.reset();
+        store.fileClosed (this);
+    }
+
+    // Read on first use. A symbolic link is followed, so that a save replaces the file it
+    // names and the link stays.
+    juce::PropertiesFile* get()
+    {
+        if (file == nullptr)
+        {
+            const auto real = followSymbolicLinks (getSettingsFile());
+            auto options = makeStorageOptions();
+            file = std::make_unique<juce::PropertiesFile> (real, options);
+
+            // What a damaged file still holds is the user's: never replaced without a kept copy.
+            if (! file->isValidFile() && real.existsAsFile() && ! keepUnreadableFile (real))
+            {
+                options.doNotSave = true;
+                file = std::make_unique<juce::PropertiesFile> (real, options);
+            }
+        }
+        return file.get();
+    }
+
+    // The process ends without JUCE's shut-down: save, but leave the file object alone,
+    // since the timer machinery it would unregister from may already be gone.
+    void saveAtExit()
+    {
+        if (file != nullptr)
+            file->saveIfNeeded();
+    }
+
+private:
+    AppSettings& store;
+    std::unique_ptr<juce::PropertiesFile> file;
+};
+
 AppSettings& AppSettings::getInstance()
 {
     // The properties file saves what is left unsaved when the instance is destroyed at exit,
@@ -101,23 +229,36 @@ AppSettings& AppSettings::getInstance()
     return instance;
 }
 
-AppSettings::~AppSettings() = default;
+AppSettings::~AppSettings()
+{
+    if (openFile != nullptr)
+        openFile->saveAtExit();
+}
+
+void AppSettings::fileClosed (OpenFile* closed) noexcept
+{
+    if (openFile == closed)
+    {
+        openFile = nullptr;
+        storageConfigured = false;
+    }
+}
 
 void AppSettings::configureStorage()
 {
     if (storageConfigured)
         return;
 
-    properties.setStorageParameters (makeStorageOptions());
+    openFile = new OpenFile (*this);
     storageConfigured = true;
 }
 
 juce::PropertiesFile* AppSettings::getPropertiesFile()
 {
-    if (! storageConfigured)
+    if (! storageConfigured || openFile == nullptr)
         return nullptr;
 
-    return properties.getUserSettings();
+    return openFile->get();
 }
 
 void AppSettings::setValue (const juce::String& key, const juce::var& value)
@@ -139,19 +280,28 @@ void AppSettings::flush()
     if (! storageConfigured)
         return;
 
-    properties.saveIfNeeded();
-    storageConfigured = false;
+    delete openFile; // saves and closes; tells the store it is no longer configured
 }
 
 juce::File AppSettings::getSettingsFile()
 {
+   #if JUCE_LINUX || JUCE_BSD
+    // The XDG convention, which JUCE reads only from a file of its own: an absolute
+    // $XDG_CONFIG_HOME, else the configuration folder in the user's home.
+    const auto* configHome = std::getenv ("XDG_CONFIG_HOME");
+    const auto folder = configHome != nullptr && configHome[0] == '/'
+                            ? juce::File (juce::CharPointer_UTF8 (configHome))
+                            : juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    return folder.getChildFile (appName).getChildFile (juce::String (appName) + ".settings");
+   #else
     return makeStorageOptions().getDefaultFile();
+   #endif
 }
 
 int AppSettings::getDefaultBpm()
 {
     auto* file = getPropertiesFile();
-    return file != nullptr ? file->getIntValue (defaultBpmKey, defaultBpm) : defaultBpm;
+    return file != nullptr ? readInt (*file, defaultBpmKey, defaultBpm) : defaultBpm;
 }
 
 void AppSettings::setDefaultBpm (int bpm)
@@ -162,7 +312,7 @@ void AppSettings::setDefaultBpm (int bpm)
 int AppSettings::getDefaultBeatsPerBar()
 {
     auto* file = getPropertiesFile();
-    return file != nullptr ? file->getIntValue (defaultBeatsPerBarKey, defaultBeatsPerBar) : defaultBeatsPerBar;
+    return file != nullptr ? readInt (*file, defaultBeatsPerBarKey, defaultBeatsPerBar) : defaultBeatsPerBar;
 }
 
 void AppSettings::setDefaultBeatsPerBar (int beats)
@@ -173,7 +323,7 @@ void AppSettings::setDefaultBeatsPerBar (int beats)
 bool AppSettings::getDefaultMetronomeEnabled()
 {
     auto* file = getPropertiesFile();
-    return file != nullptr ? file->getBoolValue (defaultMetronomeEnabledKey, defaultMetronomeEnabled)
+    return file != nullptr ? readBool (*file, defaultMetronomeEnabledKey, defaultMetronomeEnabled)
                            : defaultMetronomeEnabled;
 }
 
@@ -185,7 +335,7 @@ void AppSettings::setDefaultMetronomeEnabled (bool on)
 bool AppSettings::getDefaultCountInEnabled()
 {
     auto* file = getPropertiesFile();
-    return file != nullptr ? file->getBoolValue (defaultCountInEnabledKey, defaultCountInEnabled)
+    return file != nullptr ? readBool (*file, defaultCountInEnabledKey, defaultCountInEnabled)
                            : defaultCountInEnabled;
 }
 
@@ -202,10 +352,10 @@ ExportSettings AppSettings::getExportSettings()
         return defaults;
 
     ExportSettings settings;
-    settings.formatId = file->getIntValue (exportFormatIdKey, defaults.formatId);
-    settings.sampleRate = file->getDoubleValue (exportSampleRateKey, defaults.sampleRate);
-    settings.bitDepth = file->getIntValue (exportBitDepthKey, defaults.bitDepth);
-    settings.tailSeconds = file->getDoubleValue (exportTailSecondsKey, defaults.tailSeconds);
+    settings.formatId = readInt (*file, exportFormatIdKey, defaults.formatId);
+    settings.sampleRate = readDouble (*file, exportSampleRateKey, defaults.sampleRate);
+    settings.bitDepth = readInt (*file, exportBitDepthKey, defaults.bitDepth);
+    settings.tailSeconds = readDouble (*file, exportTailSecondsKey, defaults.tailSeconds);
     return settings;
 }
 
@@ -228,8 +378,7 @@ void AppSettings::setExportSettings (const ExportSettings& settings)
 ExportSettings AppSettings::normalised (const ExportSettings& settings)
 {
     ExportSettings result;
-    result.formatId = settings.formatId == static_cast<int> (ExportFormat::aiff) ? static_cast<int> (ExportFormat::aiff)
-                                                                                 : static_cast<int> (ExportFormat::wav);
+    result.formatId = storedFormatId (storedExportFormat (settings.formatId));
     result.sampleRate = std::abs (settings.sampleRate - 48000.0) < 1.0 ? 48000.0 : 44100.0;
     result.bitDepth = settings.bitDepth == 16 ? 16 : 24;
 
@@ -247,7 +396,7 @@ uint32_t AppSettings::getTrackColourArgb (int track)
     if (file == nullptr)
         return fallback;
 
-    return static_cast<uint32_t> (file->getIntValue (getTrackColourKey (index), static_cast<int32_t> (fallback)));
+    return static_cast<uint32_t> (readInt (*file, getTrackColourKey (index), static_cast<int32_t> (fallback)));
 }
 
 void AppSettings::setTrackColourArgb (int track, uint32_t argb)

@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <memory>
 
-// The process-wide settings store: a properties file in the user's application-data
-// folder. Message thread only. Every write saves at once and broadcasts a change.
-// Before configureStorage() and after flush() getters give defaults and setters do nothing.
+// The process-wide settings store: a properties file in the user's configuration folder.
+// Message thread only. Every write saves at once and broadcasts a change. Before
+// configureStorage() and after flush() getters give defaults and setters do nothing.
+// A value that is not a number where a number belongs reads as the key's default.
 class AppSettings final : public juce::ChangeBroadcaster
 {
 public:
@@ -21,9 +22,11 @@ public:
     bool isStorageConfigured() const noexcept { return storageConfigured; }
     juce::PropertiesFile* getPropertiesFile();
     void setValue (const juce::String& key, const juce::var& value);
+    // Saves what is unsaved and closes the file.
     void flush();
 
-    // The file the store uses once configured.
+    // The file the store uses once configured: "Velloran Tape.settings" in the folder
+    // "Velloran Tape" of $XDG_CONFIG_HOME when that is an absolute path, else of ~/.config.
     static juce::File getSettingsFile();
 
     int getDefaultBpm();
@@ -49,9 +52,14 @@ public:
     std::unique_ptr<juce::XmlElement> loadAudioDeviceState();
 
 private:
-    AppSettings() = default;
+    class OpenFile;
 
-    juce::ApplicationProperties properties;
+    AppSettings() = default;
+    void fileClosed (OpenFile* closed) noexcept;
+
+    // Owned by JUCE's shut-down list, so that the file is saved and closed while JUCE's
+    // timers still exist (a properties file is a timer); flush() closes it earlier.
+    OpenFile* openFile = nullptr;
     bool storageConfigured = false;
 
     JUCE_DECLARE_NON_COPYABLE (AppSettings)

@@ -1,28 +1,36 @@
 #include "engine/TapeEngine.h"
 
+#include "engine/MixerLaw.h"
+
 #include <algorithm>
 #include <cmath>
 
+using mixerLaw::finiteOrZero;
+using mixerLaw::StereoSample;
+
 namespace
 {
-constexpr float meterDecay = 0.82f;
+constexpr float meterDecay = 0.82f; // per block, whatever its length
 
-inline float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+// Fast rewind runs at this many times real time, and moves at least the shortest step per
+// block, so that a device with tiny blocks still winds quickly.
+constexpr double rewindSpeed = 12.0;
+constexpr int64_t shortestRewindStep = 512;
 
-inline int64_t beatOf (int64_t position, double spb) noexcept
+inline int64_t beatOf (int64_t position, double samplesPerBeat) noexcept
 {
-    return (int64_t) std::floor ((double) position / spb);
+    return (int64_t) std::floor ((double) position / samplesPerBeat);
 }
 
 // The first sample whose beat is `beat`, also when a beat is not a whole number of samples.
-int64_t firstSampleOfBeat (int64_t beat, double spb) noexcept
+int64_t firstSampleOfBeat (int64_t beat, double samplesPerBeat) noexcept
 {
-    auto p = std::max ((int64_t) std::llround ((double) beat * spb), (int64_t) 0);
-    while (p > 0 && beatOf (p - 1, spb) >= beat)
-        --p;
-    while (beatOf (p, spb) < beat)
-        ++p;
-    return p;
+    auto position = std::max ((int64_t) std::llround ((double) beat * samplesPerBeat), (int64_t) 0);
+    while (position > 0 && beatOf (position - 1, samplesPerBeat) >= beat)
+        --position;
+    while (beatOf (position, samplesPerBeat) < beat)
+        ++position;
+    return position;
 }
 } // namespace
 
@@ -59,10 +67,11 @@ void TapeEngine::audioDeviceIOCallbackWithContext (const float* const* inputChan
 // took it, the marker list, and the peaks and extents it gathers.
 struct TapeEngine::Block
 {
-    int64_t p0 = 0, p = 0;
-    int n = 0;
-    double spb = 1.0;
-    int32_t bpb = 1;
+    int64_t startPosition = 0; // on the tape, in samples
+    int64_t position = 0;      // of the sample being processed
+    int length = 0;            // in samples
+    double samplesPerBeat = 1.0;
+    int32_t beatsPerBar = 1;
     bool metronome = false;
     bool isPlaying = false, countingIn = false, countInClicks = false;
     bool isRewinding = false, isReversing = false, reachedStart = false;
@@ -77,75 +86,76 @@ struct TapeEngine::Block
 // The sums of one sample frame.
 struct TapeEngine::SampleMix
 {
-    float trackOut[numTracks][2] {};
-    bool fromTrack[numTracks] {};
-    float masterL = 0.0f, masterR = 0.0f, heardL = 0.0f, heardR = 0.0f;
+    StereoSample trackOut[numTracks];
+    bool fromTrack[numTracks] {}; // takes its input from a track or the master: feeds no send
+    StereoSample master, heard;
+    // Each track's weight in a send's input, their total, and the total of the heard tracks.
     float weight[numSends][numTracks] {};
     float totalWeight[numSends] {};
     float heardWeight[numSends] {};
 };
 
 void TapeEngine::processBlock (const float* const* inputs, int numInputs, float* left, float* right,
-                               bool monoOutput, int offset, int n) noexcept
+                               bool monoOutput, int offset, int length) noexcept
 {
     Block block;
-    block.n = n;
+    block.length = length;
     beginBlock (block);
 
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < length; ++i)
     {
         const auto sampleIndex = offset + i;
 
         if (block.isPlaying)
             jumpAtLoopMarker (block);
 
-        const auto beat = beatOf (block.p, block.spb);
-        const bool beatStarts = beat != beatOf (block.p - 1, block.spb);
+        const auto beat = beatOf (block.position, block.samplesPerBeat);
+        const bool beatStarts = beat != beatOf (block.position - 1, block.samplesPerBeat);
 
-        if (block.isPlaying && beatStarts && beat % block.bpb == 0)
-            for (int k = 0; k < numTracks; ++k)
-                applyPendingRecordMode (tracks[(size_t) k], k);
+        if (block.isPlaying && beatStarts && beat % block.beatsPerBar == 0)
+            for (int track = 0; track < numTracks; ++track)
+                applyPendingRecordMode (tracks[(size_t) track], track);
 
         SampleMix mix;
-        for (int k = 0; k < numTracks; ++k)
-            mixTrack (block, mix, k, inputs, numInputs, sampleIndex);
+        for (int track = 0; track < numTracks; ++track)
+            mixTrack (block, mix, track, inputs, numInputs, sampleIndex);
         mixSends (mix);
 
-        masterBus[0] = finiteOrZero (mix.masterL);
-        masterBus[1] = finiteOrZero (mix.masterR);
-        for (int k = 0; k < numTracks; ++k)
+        masterBus[0] = finiteOrZero (mix.master.left);
+        masterBus[1] = finiteOrZero (mix.master.right);
+        for (int track = 0; track < numTracks; ++track)
         {
-            lastTrackOutput[k][0] = finiteOrZero (mix.trackOut[k][0]);
-            lastTrackOutput[k][1] = finiteOrZero (mix.trackOut[k][1]);
+            lastTrackOutput[track][0] = finiteOrZero (mix.trackOut[track].left);
+            lastTrackOutput[track][1] = finiteOrZero (mix.trackOut[track].right);
         }
 
         soundClicksAndCountIn (block, mix, beat, beatStarts);
 
-        const auto heardL = finiteOrZero (mix.heardL);
-        const auto heardR = finiteOrZero (mix.heardR);
+        const auto heardLeft = finiteOrZero (mix.heard.left);
+        const auto heardRight = finiteOrZero (mix.heard.right);
         if (monoOutput)
         {
             if (left != nullptr)
-                left[sampleIndex] = (heardL + heardR) * 0.5f;
+                left[sampleIndex] = (heardLeft + heardRight) * 0.5f;
         }
         else
         {
             if (left != nullptr)
-                left[sampleIndex] = heardL;
+                left[sampleIndex] = heardLeft;
             if (right != nullptr)
-                right[sampleIndex] = heardR;
+                right[sampleIndex] = heardRight;
         }
 
         if (block.isReversing)
         {
-            if (block.p > 0)
-                --block.p;
+            if (block.position > 0)
+                --block.position;
             else
                 block.reachedStart = true;
         }
         else if (block.isPlaying)
         {
-            ++block.p;
+            ++block.position;
         }
     }
 
@@ -155,24 +165,24 @@ void TapeEngine::processBlock (const float* const* inputs, int numInputs, float*
 void TapeEngine::beginBlock (Block& block) noexcept
 {
     const auto requestedPosition = locateRequest.exchange (-1.0);
-    block.p0 = (int64_t) std::max (playhead.load(), 0.0);
+    block.startPosition = (int64_t) std::max (playhead.load(), 0.0);
     if (requestedPosition >= 0.0)
     {
-        block.p0 = (int64_t) std::min (requestedPosition, (double) TapeTrack::maxLength);
-        playhead.store ((double) block.p0);
-        shownPosition.store ((double) block.p0);
+        block.startPosition = (int64_t) std::min (requestedPosition, (double) TapeTrack::maxLength);
+        playhead.store ((double) block.startPosition);
+        shownPosition.store ((double) block.startPosition);
     }
 
     const auto tempo = bpm.load();
-    block.bpb = std::max (beatsPerBar.load(), 1);
+    block.beatsPerBar = std::max (beatsPerBar.load(), 1);
     block.metronome = metronomeEnabled.load();
 
-    takeCountInRequest (block.bpb);
+    takeCountInRequest (block.beatsPerBar);
 
-    block.spb = sampleRate * 60.0 / std::max ((double) tempo, 30.0);
+    block.samplesPerBeat = ::samplesPerBeat (sampleRate, tempo);
 
     prepareAllSlots();
-    shownPosition.store ((double) block.p0);
+    shownPosition.store ((double) block.startPosition);
 
     block.isPlaying = playing.load();
     block.countingIn = takenCountInTicket != 0 && countInTicket.load() == takenCountInTicket;
@@ -190,8 +200,7 @@ void TapeEngine::beginBlock (Block& block) noexcept
     block.markerCount = copyLoopMarkers (block.markers);
 
     if (block.isPlaying || block.countingIn)
-        wantedChunkCount.store ((int32_t) std::clamp ((block.p0 + block.n) / TapeChunk::length + 8,
-                                                      (int64_t) 8, (int64_t) TapeTrack::maxChunks));
+        wantedChunkCount.store (TapeTrack::chunksToReach (block.startPosition + block.length));
 
     for (auto* chain : allChains())
     {
@@ -203,15 +212,15 @@ void TapeEngine::beginBlock (Block& block) noexcept
     for (auto& s : sends)
         s.blockPeak = 0.0f;
 
-    block.p = block.p0;
+    block.position = block.startPosition;
 }
 
 void TapeEngine::jumpAtLoopMarker (Block& block) noexcept
 {
-    const auto beat = beatOf (block.p, block.spb);
+    const auto beat = beatOf (block.position, block.samplesPerBeat);
     int64_t target = 0;
-    if (beat == beatOf (block.p - 1, block.spb) || ! findLoopJumpTarget (beat, block.markers, block.markerCount, target)
-        || target == beat)
+    if (beat == beatOf (block.position - 1, block.samplesPerBeat)
+        || ! findLoopJumpTarget (beat, block.markers, block.markerCount, target) || target == beat)
         return;
 
     for (auto& t : tracks)
@@ -225,173 +234,152 @@ void TapeEngine::jumpAtLoopMarker (Block& block) noexcept
             t.recordMode.compare_exchange_strong (mode, toInt (RecordMode::off));
         }
     }
-    block.p = firstSampleOfBeat (target, block.spb);
+    block.position = firstSampleOfBeat (target, block.samplesPerBeat);
 }
 
-void TapeEngine::mixTrack (Block& block, SampleMix& mix, int k, const float* const* inputs, int numInputs,
+void TapeEngine::mixTrack (Block& block, SampleMix& mix, int track, const float* const* inputs, int numInputs,
                            int sampleIndex) noexcept
 {
     constexpr auto relaxed = std::memory_order_relaxed;
-    auto& t = tracks[(size_t) k];
-    const auto p = block.p;
+    auto& t = tracks[(size_t) track];
+    const auto position = block.position;
     const auto mode = t.recordMode.load (relaxed);
     const auto monitor = t.monitorMode.load (relaxed);
     const auto source = t.inputSource.load (relaxed);
 
-    const bool audible = (block.solo < 0 || block.solo == k) && ! t.muted.load (relaxed);
+    const bool audible = mixerLaw::isAudible (track, block.solo, t.muted.load (relaxed));
     const bool armed = mode == toInt (RecordMode::overdub) || mode == toInt (RecordMode::replace);
     const bool takeInput = monitor == toInt (MonitorMode::in) || armed;
     const auto kind = InputSource::kindOf (source);
-    mix.fromTrack[k] = takeInput && (kind == InputSource::trackOutput || kind == InputSource::master);
+    mix.fromTrack[track] = takeInput && (kind == InputSource::trackOutput || kind == InputSource::master);
 
-    float tapeL = 0.0f, tapeR = 0.0f;
+    StereoSample tape;
     if (block.isPlaying || block.isReversing)
-    {
-        tapeL = t.readSample (0, p);
-        tapeR = t.readSample (1, p);
-    }
+        tape = { t.readSample (0, position), t.readSample (1, position) };
 
-    float inL = 0.0f, inR = 0.0f;
+    StereoSample input;
     if (takeInput)
     {
-        inL = finiteOrZero (processTrackChain (t, 0, readInputSample (k, inputs, numInputs, 0, sampleIndex)));
-        inR = finiteOrZero (processTrackChain (t, 1, readInputSample (k, inputs, numInputs, 1, sampleIndex)));
+        input.left = finiteOrZero (processTrackChain (t, 0, readInputSample (track, inputs, numInputs, 0, sampleIndex)));
+        input.right = finiteOrZero (processTrackChain (t, 1, readInputSample (track, inputs, numInputs, 1, sampleIndex)));
     }
 
     // What the track plays before its fader: the tape, with the input as recorded or monitored.
-    float preL, preR;
+    StereoSample preFader;
     if (block.isPlaying && mode == toInt (RecordMode::erase))
     {
-        t.writeSample (0, p, 0.0f);
-        t.writeSample (1, p, 0.0f);
-        preL = preR = 0.0f;
+        t.writeSample (0, position, 0.0f);
+        t.writeSample (1, position, 0.0f);
     }
     else if (block.isPlaying && armed)
     {
         const auto overdub = mode == toInt (RecordMode::overdub);
-        const auto vL = finiteOrZero (overdub ? inL + tapeL : inL);
-        const auto vR = finiteOrZero (overdub ? inR + tapeR : inR);
-        const auto wroteL = t.writeSample (0, p, vL);
-        const auto wroteR = t.writeSample (1, p, vR);
-        if (wroteL && wroteR)
+        const StereoSample recorded { finiteOrZero (overdub ? input.left + tape.left : input.left),
+                                      finiteOrZero (overdub ? input.right + tape.right : input.right) };
+        const auto wroteLeft = t.writeSample (0, position, recorded.left);
+        const auto wroteRight = t.writeSample (1, position, recorded.right);
+        if (wroteLeft && wroteRight)
         {
-            preL = vL;
-            preR = vR;
-            block.writtenEnd[k] = std::max (block.writtenEnd[k], p + 1);
+            preFader = recorded;
+            block.writtenEnd[track] = std::max (block.writtenEnd[track], position + 1);
         }
         else
         {
-            preL = tapeL;
-            preR = tapeR;
+            preFader = tape;
         }
     }
     else
     {
-        preL = inL + tapeL;
-        preR = inR + tapeR;
+        preFader = { input.left + tape.left, input.right + tape.right };
     }
 
-    const auto gain = faderGain (k, t.volumeDb.load (relaxed));
-    auto L = gain * preL;
-    auto R = gain * preR;
-
-    const auto q = std::clamp (t.pan.load (relaxed), -1.0f, 1.0f);
-    if (q < 0.0f)
-        R *= 1.0f + q;
-    else if (q > 0.0f)
-        L *= 1.0f - q;
+    const auto out = mixerLaw::stripOutput (preFader, faderGain (track, t.volumeDb.load (relaxed)), t.pan.load (relaxed));
 
     if (audible)
     {
-        mix.masterL += L;
-        mix.masterR += R;
-        mix.trackOut[k][0] = L;
-        mix.trackOut[k][1] = R;
+        mix.master.left += out.left;
+        mix.master.right += out.right;
+        mix.trackOut[track] = out;
         const bool heard = monitor != toInt (MonitorMode::off);
         if (heard)
         {
-            mix.heardL += L;
-            mix.heardR += R;
+            mix.heard.left += out.left;
+            mix.heard.right += out.right;
         }
-        if (! mix.fromTrack[k])
+        if (! mix.fromTrack[track])
         {
-            const auto u = std::abs (L) + std::abs (R);
-            for (int j = 0; j < numSends; ++j)
+            // A send's return is shared out by how much each track put into it.
+            const auto outputSize = std::abs (out.left) + std::abs (out.right);
+            for (int send = 0; send < numSends; ++send)
             {
-                const auto level = t.sendLevels[(size_t) j].load (relaxed);
+                const auto level = t.sendLevels[(size_t) send].load (relaxed);
                 if (level > 0.0f)
                 {
-                    mix.weight[j][k] = level * u;
-                    mix.totalWeight[j] += mix.weight[j][k];
+                    mix.weight[send][track] = level * outputSize;
+                    mix.totalWeight[send] += mix.weight[send][track];
                     if (heard)
-                        mix.heardWeight[j] += level * u;
+                        mix.heardWeight[send] += level * outputSize;
                 }
             }
         }
     }
 
     // Muted and solo-excluded tracks still move their meters.
-    block.tapeBlockPeak[k] = std::max ({ block.tapeBlockPeak[k], std::abs (preL), std::abs (preR) });
-    block.clipFlag[k] = block.clipFlag[k] || std::max (std::abs (preL), std::abs (preR)) > 1.0f;
-    t.outputBlockPeak = std::max ({ t.outputBlockPeak, std::abs (L), std::abs (R) });
+    block.tapeBlockPeak[track] = std::max ({ block.tapeBlockPeak[track], std::abs (preFader.left), std::abs (preFader.right) });
+    block.clipFlag[track] = block.clipFlag[track] || std::max (std::abs (preFader.left), std::abs (preFader.right)) > 1.0f;
+    t.outputBlockPeak = std::max ({ t.outputBlockPeak, std::abs (out.left), std::abs (out.right) });
 }
 
 void TapeEngine::mixSends (SampleMix& mix) noexcept
 {
-    float returnShare[numTracks][2] {};
+    StereoSample returnShare[numTracks];
 
-    for (int j = 0; j < numSends; ++j)
+    for (int send = 0; send < numSends; ++send)
     {
-        auto& send = sends[(size_t) j];
-        float sendL = 0.0f, sendR = 0.0f;
-        for (int k = 0; k < numTracks; ++k)
-        {
-            const auto level = tracks[(size_t) k].sendLevels[(size_t) j].load (std::memory_order_relaxed);
-            if (! mix.fromTrack[k] && level > 0.0f)
-            {
-                sendL += level * mix.trackOut[k][0];
-                sendR += level * mix.trackOut[k][1];
-            }
-        }
+        auto& bus = sends[(size_t) send];
+        StereoSample sendSignal;
+        for (int track = 0; track < numTracks; ++track)
+            if (! mix.fromTrack[track])
+                mixerLaw::feedSend (sendSignal, mix.trackOut[track],
+                                    tracks[(size_t) track].sendLevels[(size_t) send].load (std::memory_order_relaxed));
 
-        runSendChain (send.chain, sendL, sendR, sampleRate);
-        sendL = finiteOrZero (sendL);
-        sendR = finiteOrZero (sendR);
+        runSendChain (bus.chain, sendSignal.left, sendSignal.right, sampleRate);
+        sendSignal = { finiteOrZero (sendSignal.left), finiteOrZero (sendSignal.right) };
 
-        mix.masterL += sendL;
-        mix.masterR += sendR;
+        mix.master.left += sendSignal.left;
+        mix.master.right += sendSignal.right;
 
         // While nothing feeds the send its tail rings on at the share last heard, instead
         // of being cut off the moment its input falls silent.
-        auto& share = heardShare[(size_t) j];
-        if (mix.totalWeight[j] > 0.0f)
+        auto& share = heardShare[(size_t) send];
+        if (mix.totalWeight[send] > 0.0f)
         {
             // Weights that overflowed give no share; a held NaN would mute the device.
-            const auto ratio = mix.heardWeight[j] / mix.totalWeight[j];
+            const auto ratio = mix.heardWeight[send] / mix.totalWeight[send];
             if (std::isfinite (ratio))
                 share = std::clamp (ratio, 0.0f, 1.0f);
         }
-        mix.heardL += share * sendL;
-        mix.heardR += share * sendR;
-        send.blockPeak = std::max ({ send.blockPeak, std::abs (share * sendL), std::abs (share * sendR) });
+        mix.heard.left += share * sendSignal.left;
+        mix.heard.right += share * sendSignal.right;
+        bus.blockPeak = std::max ({ bus.blockPeak, std::abs (share * sendSignal.left), std::abs (share * sendSignal.right) });
 
-        if (mix.totalWeight[j] > 0.0f)
+        if (mix.totalWeight[send] > 0.0f)
         {
-            for (int k = 0; k < numTracks; ++k)
+            for (int track = 0; track < numTracks; ++track)
             {
-                const auto part = mix.weight[j][k] / mix.totalWeight[j];
-                returnShare[k][0] += part * sendL;
-                returnShare[k][1] += part * sendR;
+                const auto part = mix.weight[send][track] / mix.totalWeight[send];
+                returnShare[track].left += part * sendSignal.left;
+                returnShare[track].right += part * sendSignal.right;
             }
         }
     }
 
     // Returns join the track outputs only after every send has taken its input, so no
     // send is fed another send's return (the export mixes the same way).
-    for (int k = 0; k < numTracks; ++k)
+    for (int track = 0; track < numTracks; ++track)
     {
-        mix.trackOut[k][0] += returnShare[k][0];
-        mix.trackOut[k][1] += returnShare[k][1];
+        mix.trackOut[track].left += returnShare[track].left;
+        mix.trackOut[track].right += returnShare[track].right;
     }
 }
 
@@ -407,26 +395,26 @@ void TapeEngine::soundClicksAndCountIn (Block& block, SampleMix& mix, int64_t be
     {
         if (block.isPlaying && beatStarts)
         {
-            startClick (beat % block.bpb == 0);
+            startClick (beat % block.beatsPerBar == 0);
         }
         else if (countInSounds)
         {
-            const auto c = countInSampleCounter.load (relaxed);
-            const auto b = (int64_t) std::floor (c / block.spb);
-            const auto bBefore = (int64_t) std::floor ((c - 1.0) / block.spb);
-            if (b != bBefore && b < countInBeats.load (relaxed))
-                startClick (b == 0);
+            const auto counted = countInSampleCounter.load (relaxed);
+            const auto countInBeat = (int64_t) std::floor (counted / block.samplesPerBeat);
+            const auto beatBefore = (int64_t) std::floor ((counted - 1.0) / block.samplesPerBeat);
+            if (countInBeat != beatBefore && countInBeat < countInBeats.load (relaxed))
+                startClick (countInBeat == 0);
         }
 
-        const auto r = clickSamplesLeft.load (relaxed);
-        if (r > 0)
+        const auto remaining = clickSamplesLeft.load (relaxed);
+        if (remaining > 0)
         {
-            const auto ratio = (float) r / (float) clickLength;
-            const auto v = (float) (std::sin (clickPhase) * (double) clickAmplitude * (double) ratio);
-            clickSamplesLeft.store (r - 1, relaxed);
+            const auto envelope = (float) remaining / (float) clickLength;
+            const auto click = (float) (std::sin (clickPhase) * (double) clickAmplitude * (double) envelope);
+            clickSamplesLeft.store (remaining - 1, relaxed);
             clickPhase += clickPhaseIncrement;
-            mix.heardL += v;
-            mix.heardR += v;
+            mix.heard.left += click;
+            mix.heard.right += click;
         }
     }
 
@@ -434,7 +422,7 @@ void TapeEngine::soundClicksAndCountIn (Block& block, SampleMix& mix, int64_t be
     {
         const auto counted = countInSampleCounter.load (relaxed) + 1.0;
         countInSampleCounter.store (counted, relaxed);
-        if (counted >= (double) countInBeats.load (relaxed) * block.spb)
+        if (counted >= (double) countInBeats.load (relaxed) * block.samplesPerBeat)
         {
             block.isPlaying = finishCountIn();
             block.countingIn = false;
@@ -446,17 +434,17 @@ void TapeEngine::soundClicksAndCountIn (Block& block, SampleMix& mix, int64_t be
 void TapeEngine::endBlock (Block& block) noexcept
 {
     // An overflowing block shows no peak: an infinite one would never decay.
-    for (int k = 0; k < numTracks; ++k)
+    for (int track = 0; track < numTracks; ++track)
     {
-        auto& t = tracks[(size_t) k];
-        t.tapeMeter.store (std::max (t.tapeMeter.load() * meterDecay, finiteOrZero (block.tapeBlockPeak[k])));
+        auto& t = tracks[(size_t) track];
+        t.tapeMeter.store (std::max (t.tapeMeter.load() * meterDecay, finiteOrZero (block.tapeBlockPeak[track])));
         t.outputMeter.store (std::max (t.outputMeter.load() * meterDecay, finiteOrZero (t.outputBlockPeak)));
-        t.clipped.store (block.clipFlag[k]);
+        t.clipped.store (block.clipFlag[track]);
 
         // Grow to what was written, not to where the block ended: a loop jump or a
         // disarm inside the block must not cut off what was recorded before it.
-        if (block.writtenEnd[k] > t.tapeLength.load())
-            t.tapeLength.store ((int32_t) std::min (block.writtenEnd[k], (int64_t) TapeTrack::maxLength));
+        if (block.writtenEnd[track] > t.tapeLength.load())
+            t.tapeLength.store ((int32_t) std::min (block.writtenEnd[track], (int64_t) TapeTrack::maxLength));
     }
     for (auto* chain : allChains())
     {
@@ -469,26 +457,26 @@ void TapeEngine::endBlock (Block& block) noexcept
     for (auto& s : sends)
         s.meter.store (std::max (s.meter.load() * meterDecay, finiteOrZero (s.blockPeak)));
 
-    auto p = block.p;
+    auto position = block.position;
     if (block.isPlaying)
     {
-        playhead.store ((double) p);
+        playhead.store ((double) position);
     }
     else if (block.isReversing)
     {
-        p = std::max (p, (int64_t) 0);
-        playhead.store ((double) p);
-        shownPosition.store ((double) p);
-        if (block.reachedStart || p == 0)
+        position = std::max (position, (int64_t) 0);
+        playhead.store ((double) position);
+        shownPosition.store ((double) position);
+        if (block.reachedStart || position == 0)
             reversing.store (false);
     }
     else if (block.isRewinding)
     {
-        const auto step = std::max ((int64_t) 512, (int64_t) std::llround ((double) block.n * 12.0));
-        p = std::max (block.p0 - step, (int64_t) 0);
-        playhead.store ((double) p);
-        shownPosition.store ((double) p);
-        if (p == 0)
+        const auto step = std::max (shortestRewindStep, (int64_t) std::llround ((double) block.length * rewindSpeed));
+        position = std::max (block.startPosition - step, (int64_t) 0);
+        playhead.store ((double) position);
+        shownPosition.store ((double) position);
+        if (position == 0)
             rewinding.store (false);
     }
 }
@@ -540,6 +528,10 @@ void TapeEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
     ensureTapeChunks();
 }
 
+// May arrive on any thread: JACK calls it from its own when its server goes away. The
+// device has stopped calling the callback by then, so the audio thread's own state is free
+// to reset; the rest are atomics. Nothing here allocates or prepares: the send tails are
+// cleared with the audio thread's own reset, and the next start prepares every chain.
 void TapeEngine::audioDeviceStopped()
 {
     cancelCountIn();
@@ -552,8 +544,13 @@ void TapeEngine::audioDeviceStopped()
     std::fill (&lastTrackOutput[0][0], &lastTrackOutput[0][0] + numTracks * 2, 0.0f);
     heardShare.fill (0.0f);
 
-    for (auto& s : sends)
-        prepareSendChain (s);
+    for (auto& send : sends)
+    {
+        send.meter.store (0.0f);
+        send.blockPeak = 0.0f;
+        for (int slot = 0; slot < numSlots; ++slot)
+            clearSlot (send.chain, slot);
+    }
 }
 
 float TapeEngine::faderGain (int track, float volumeDb) noexcept
@@ -563,7 +560,7 @@ float TapeEngine::faderGain (int track, float volumeDb) noexcept
     if (volumeDb != cache.db)
     {
         cache.db = volumeDb;
-        cache.gain = volumeDb > -100.0f ? std::pow (10.0f, volumeDb * 0.05f) : 0.0f;
+        cache.gain = mixerLaw::faderGain (volumeDb);
     }
     return cache.gain;
 }

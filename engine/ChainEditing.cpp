@@ -17,14 +17,14 @@ template <typename T>
 struct SlotParameter
 {
     EffectChainState::PerSlot<T> EffectChainState::*field;
-    T low, high, fallback;
+    T low, high, defaultValue, fallback;
     Bound bound;
 };
 
 namespace rows
 {
 #define VELLORAN_SLOT_PARAMETER_ROW(Name, field, Type, low, high, def, fallback, bound) \
-    constexpr SlotParameter<Type> Name { &EffectChainState::field, low, high, fallback, Bound::bound };
+    constexpr SlotParameter<Type> Name { &EffectChainState::field, low, high, def, fallback, Bound::bound };
 VELLORAN_SLOT_PARAMETERS (VELLORAN_SLOT_PARAMETER_ROW)
 #undef VELLORAN_SLOT_PARAMETER_ROW
 } // namespace rows
@@ -224,10 +224,18 @@ TapeEngine::AnalyserBands TapeEngine::getSendAnalyserBands (int send, int slot) 
 
 // --- tempo sync -----------------------------------------------------------------------------
 
+namespace
+{
+// A slot that is not there reads as a freshly added module would.
+constexpr float absentDelayTime = rows::DelayTime.defaultValue;
+constexpr float absentChorusRate = rows::ChorusRate.defaultValue;
+constexpr float absentPhaserRate = rows::PhaserRate.defaultValue;
+} // namespace
+
 float TapeEngine::getDelayTime (const EffectChainState& chain, int slot) const noexcept
 {
     if (! isSlot (slot))
-        return 380.0f;
+        return absentDelayTime;
     const auto s = (size_t) slot;
     return effectiveDelayTimeMs (chain.delaySync[s].load(), chain.delayDivision[s].load(), chain.delayTime[s].load(), bpm.load());
 }
@@ -235,7 +243,7 @@ float TapeEngine::getDelayTime (const EffectChainState& chain, int slot) const n
 float TapeEngine::getChorusRate (const EffectChainState& chain, int slot) const noexcept
 {
     if (! isSlot (slot))
-        return 0.5f;
+        return absentChorusRate;
     const auto s = (size_t) slot;
     return effectiveModulationRateHz (chain.chorusSync[s].load(), chain.chorusDivision[s].load(), chain.chorusRate[s].load(), bpm.load());
 }
@@ -243,7 +251,7 @@ float TapeEngine::getChorusRate (const EffectChainState& chain, int slot) const 
 float TapeEngine::getPhaserRate (const EffectChainState& chain, int slot) const noexcept
 {
     if (! isSlot (slot))
-        return 0.5f;
+        return absentPhaserRate;
     const auto s = (size_t) slot;
     return effectiveModulationRateHz (chain.phaserSync[s].load(), chain.phaserDivision[s].load(), chain.phaserRate[s].load(), bpm.load());
 }
@@ -258,9 +266,9 @@ float valueOf (const TapeEngine& engine, const EffectChainState* chain, int slot
 }
 } // namespace
 
-float TapeEngine::getTrackEffectiveDelayTime (int track, int slot) const noexcept { return valueOf (*this, getTrackChain (track), slot, &TapeEngine::getDelayTime, 380.0f); }
-float TapeEngine::getTrackEffectiveChorusRate (int track, int slot) const noexcept { return valueOf (*this, getTrackChain (track), slot, &TapeEngine::getChorusRate, 0.5f); }
-float TapeEngine::getTrackEffectivePhaserRate (int track, int slot) const noexcept { return valueOf (*this, getTrackChain (track), slot, &TapeEngine::getPhaserRate, 0.5f); }
-float TapeEngine::getSendEffectiveDelayTime (int send, int slot) const noexcept { return valueOf (*this, getSendChain (send), slot, &TapeEngine::getDelayTime, 380.0f); }
-float TapeEngine::getSendEffectiveChorusRate (int send, int slot) const noexcept { return valueOf (*this, getSendChain (send), slot, &TapeEngine::getChorusRate, 0.5f); }
-float TapeEngine::getSendEffectivePhaserRate (int send, int slot) const noexcept { return valueOf (*this, getSendChain (send), slot, &TapeEngine::getPhaserRate, 0.5f); }
+float TapeEngine::getTrackEffectiveDelayTime (int track, int slot) const noexcept { return valueOf (*this, getTrackChain (track), slot, &TapeEngine::getDelayTime, absentDelayTime); }
+float TapeEngine::getTrackEffectiveChorusRate (int track, int slot) const noexcept { return valueOf (*this, getTrackChain (track), slot, &TapeEngine::getChorusRate, absentChorusRate); }
+float TapeEngine::getTrackEffectivePhaserRate (int track, int slot) const noexcept { return valueOf (*this, getTrackChain (track), slot, &TapeEngine::getPhaserRate, absentPhaserRate); }
+float TapeEngine::getSendEffectiveDelayTime (int send, int slot) const noexcept { return valueOf (*this, getSendChain (send), slot, &TapeEngine::getDelayTime, absentDelayTime); }
+float TapeEngine::getSendEffectiveChorusRate (int send, int slot) const noexcept { return valueOf (*this, getSendChain (send), slot, &TapeEngine::getChorusRate, absentChorusRate); }
+float TapeEngine::getSendEffectivePhaserRate (int send, int slot) const noexcept { return valueOf (*this, getSendChain (send), slot, &TapeEngine::getPhaserRate, absentPhaserRate); }

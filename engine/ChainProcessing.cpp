@@ -1,5 +1,7 @@
 #include "engine/TapeEngine.h"
 
+#include "engine/MixerLaw.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,31 +25,32 @@ void TapeEngine::prepareAllSlots() noexcept
     }
 }
 
-void TapeEngine::prepareModuleSlot (EffectChainState& chain, int slot, ModuleType type) noexcept
+void TapeEngine::clearSlot (EffectChainState& chain, int slot) noexcept
 {
-    // Only clears state here: everything that allocates was prepared on the message thread
-    // (at device start, or when the module was added), so the audio thread never does.
     const auto s = (size_t) slot;
     chain.resetSlotState (slot);
     chain.blockInputPeak[s] = 0.0f;
     chain.blockOutputPeak[s] = 0.0f;
     chain.slotInputMeter[s].store (0.0f);
     chain.slotOutputMeter[s].store (0.0f);
-    chain.preparedTypes[s] = toInt (type);
+}
+
+void TapeEngine::prepareModuleSlot (EffectChainState& chain, int slot, ModuleType type) noexcept
+{
+    // Only clears state here: everything that allocates was prepared on the message thread
+    // (at device start, or when the module was added), so the audio thread never does.
+    clearSlot (chain, slot);
+    chain.preparedTypes[(size_t) slot] = toInt (type);
 }
 
 namespace
 {
-void resetChainForRate (EffectChainState& chain, double rate)
+void prepareChainForRate (EffectChainState& chain, double rate)
 {
-    for (int s = 0; s < numSlots; ++s)
+    for (int slot = 0; slot < numSlots; ++slot)
     {
-        chain.slotInputMeter[(size_t) s].store (0.0f);
-        chain.slotOutputMeter[(size_t) s].store (0.0f);
-        chain.blockInputPeak[(size_t) s] = 0.0f;
-        chain.blockOutputPeak[(size_t) s] = 0.0f;
-        chain.prepareSlotForRate (s, rate);
-        chain.resetSlotState (s);
+        chain.prepareSlotForRate (slot, rate);
+        TapeEngine::clearSlot (chain, slot);
     }
 }
 } // namespace
@@ -58,14 +61,14 @@ void TapeEngine::prepareTrackChain (TapeTrack& track)
     track.clipped.store (false);
     track.outputMeter.store (0.0f);
     track.outputBlockPeak = 0.0f;
-    resetChainForRate (track.chain, sampleRate);
+    prepareChainForRate (track.chain, sampleRate);
 }
 
 void TapeEngine::prepareSendChain (SendBus& send)
 {
     send.meter.store (0.0f);
     send.blockPeak = 0.0f;
-    resetChainForRate (send.chain, sampleRate);
+    prepareChainForRate (send.chain, sampleRate);
 }
 
 float TapeEngine::processModuleSample (EffectChainState& chain, int slot, int channel, float x, double rate) noexcept
@@ -73,8 +76,7 @@ float TapeEngine::processModuleSample (EffectChainState& chain, int slot, int ch
     constexpr auto relaxed = std::memory_order_relaxed;
     const auto s = (size_t) slot;
     // A non-finite sample would stay in the module's memories for good.
-    if (! std::isfinite (x))
-        x = 0.0f;
+    x = mixerLaw::finiteOrZero (x);
     chain.blockInputPeak[s] = std::max (chain.blockInputPeak[s], std::abs (x));
 
     if (chain.bypass[s].load (relaxed))

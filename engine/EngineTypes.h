@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cstdint>
 
 // Values shared by the engine, the views and the chain editor. The numbers are part of
@@ -69,8 +70,10 @@ struct InputSourceOption
     juce::String label;
 };
 
-// Export settings. The settings store codes formatId 1 = WAV, 2 = AIFF (ExportFormat);
-// a request handed to TapeEngine::exportMix codes it 1 = AIFF, anything else = WAV.
+// Export settings. ExportSettings::formatId has two codings: the settings store and the
+// settings dialog keep an ExportFormat (1 = WAV, 2 = AIFF); a request handed to
+// TapeEngine::exportMix codes it 1 = AIFF, anything else = WAV. Convert only with the
+// functions below.
 struct ExportSettings
 {
     int formatId = 1;
@@ -84,6 +87,42 @@ enum class ExportFormat : int
     wav = 1,
     aiff = 2
 };
+
+// The stored coding: 2 is AIFF, anything else WAV.
+constexpr ExportFormat storedExportFormat (int storedFormatId) noexcept
+{
+    return storedFormatId == static_cast<int> (ExportFormat::aiff) ? ExportFormat::aiff : ExportFormat::wav;
+}
+
+constexpr int storedFormatId (ExportFormat format) noexcept { return static_cast<int> (format); }
+
+// The request's coding: 1 is AIFF, anything else WAV.
+constexpr ExportFormat requestedExportFormat (int requestFormatId) noexcept
+{
+    return requestFormatId == 1 ? ExportFormat::aiff : ExportFormat::wav;
+}
+
+constexpr int requestFormatId (ExportFormat format) noexcept { return format == ExportFormat::aiff ? 1 : 0; }
+
+// Stored export settings as the request for TapeEngine::exportMix.
+constexpr ExportSettings toExportRequest (ExportSettings stored) noexcept
+{
+    stored.formatId = requestFormatId (storedExportFormat (stored.formatId));
+    return stored;
+}
+
+// The tempo range of the transport and of the stored start-up tempo. The lower end also
+// bounds all beat arithmetic, whatever tempo reaches it: a beat never lasts longer than
+// two seconds, so samples per beat stay finite.
+inline constexpr float lowestTempoBpm = 30.0f;
+inline constexpr float highestTempoBpm = 300.0f;
+inline constexpr int fewestBeatsPerBar = 1;
+inline constexpr int mostBeatsPerBar = 16;
+
+inline double samplesPerBeat (double sampleRate, double bpm) noexcept
+{
+    return sampleRate * 60.0 / std::max (bpm, (double) lowestTempoBpm);
+}
 
 inline constexpr int numTracks = 4;
 inline constexpr int numSends = 3;

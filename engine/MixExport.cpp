@@ -1,105 +1,18 @@
 #include "engine/TapeEngine.h"
 
+#include "engine/FileReplacement.h"
+#include "engine/MixerLaw.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 namespace
 {
 constexpr int blockFrames = 512;
-constexpr size_t streamBufferBytes = 32768;
 constexpr double longestTailSeconds = 30.0;
-
-// Buffered file output that remembers every failure. The framework's buffered stream
-// drops the result of the writes it makes while seeking, flushing and closing, so a file
-// cut short by a full disk could still look fine; here the file stream is unbuffered and
-// every write it makes is checked.
-class CheckedFileStream final : public juce::OutputStream
-{
-public:
-    CheckedFileStream (const juce::File& file, bool& failedFlag)
-        : stream (file, 0), failed (failedFlag)
-    {
-        if (! stream.openedOk())
-            failed = true;
-    }
-
-    ~CheckedFileStream() override { flush(); }
-
-    bool openedOk() const noexcept { return stream.openedOk(); }
-
-    void flush() override
-    {
-        flushBuffer();
-        stream.flush(); // fsync: the data is on disk before the file replaces the target
-        if (stream.getStatus().failed())
-            failed = true;
-    }
-
-    juce::int64 getPosition() override { return position; }
-
-    bool setPosition (juce::int64 newPosition) override
-    {
-        if (newPosition == position)
-            return true;
-
-        if (! flushBuffer() || ! stream.setPosition (newPosition))
-        {
-            failed = true;
-            return false;
-        }
-
-        position = newPosition;
-        return true;
-    }
-
-    bool write (const void* data, size_t numBytes) override
-    {
-        if (failed)
-            return false;
-
-        if (used + numBytes > streamBufferBytes && ! flushBuffer())
-            return false;
-
-        if (numBytes >= streamBufferBytes)
-        {
-            if (! stream.write (data, numBytes))
-            {
-                failed = true;
-                return false;
-            }
-        }
-        else
-        {
-            std::memcpy (buffer + used, data, numBytes);
-            used += numBytes;
-        }
-
-        position += (juce::int64) numBytes;
-        return true;
-    }
-
-private:
-    bool flushBuffer()
-    {
-        if (used > 0)
-        {
-            if (! failed && ! stream.write (buffer, used))
-                failed = true;
-            used = 0;
-        }
-        return ! failed;
-    }
-
-    juce::FileOutputStream stream;
-    bool& failed;
-    char buffer[streamBufferBytes];
-    size_t used = 0;
-    juce::int64 position = 0;
-};
 
 // The mixer as it was when the export started.
 struct MixSnapshot
@@ -109,8 +22,6 @@ struct MixSnapshot
     float balance[numTracks] {};
     float sendLevel[numTracks][numSends] {};
 };
-
-float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 
 bool formatOffersRate (juce::AudioFormat& format, double rate)
 {
@@ -140,7 +51,7 @@ juce::String TapeEngine::exportMix (const juce::File& target, const ExportSettin
     const auto frames = (int64_t) std::clamp (exactFrames, 1.0, 9.0e18);
 
     std::unique_ptr<juce::AudioFormat> format;
-    if (request.formatId == 1)
+    if (requestedExportFormat (request.formatId) == ExportFormat::aiff)
         format = std::make_unique<juce::AiffAudioFormat>();
     else
         format = std::make_unique<juce::WavAudioFormat>();
@@ -151,24 +62,23 @@ juce::String TapeEngine::exportMix (const juce::File& target, const ExportSettin
 
     MixSnapshot mix;
     const auto solo = soloTrack.load();
-    for (int k = 0; k < numTracks; ++k)
+    for (int track = 0; track < numTracks; ++track)
     {
-        const auto& t = tracks[(size_t) k];
-        const auto db = t.volumeDb.load();
-        mix.audible[k] = (solo < 0 || solo == k) && ! t.muted.load();
-        mix.gain[k] = db > -100.0f ? std::pow (10.0f, db * 0.05f) : 0.0f;
-        mix.balance[k] = std::clamp (t.pan.load(), -1.0f, 1.0f);
-        for (int j = 0; j < numSends; ++j)
-            mix.sendLevel[k][j] = t.sendLevels[(size_t) j].load();
+        const auto& t = tracks[(size_t) track];
+        mix.audible[track] = mixerLaw::isAudible (track, solo, t.muted.load());
+        mix.gain[track] = mixerLaw::faderGain (t.volumeDb.load());
+        mix.balance[track] = t.pan.load();
+        for (int send = 0; send < numSends; ++send)
+            mix.sendLevel[track][send] = t.sendLevels[(size_t) send].load();
     }
 
     // Private send chains at the export rate: the live ones belong to the audio thread.
     // Made before the file objects, so that they are released after them.
     auto exportSends = std::make_unique<std::array<SendBus, numSends>>();
-    for (int j = 0; j < numSends; ++j)
+    for (int send = 0; send < numSends; ++send)
     {
-        auto& copy = (*exportSends)[(size_t) j].chain;
-        copy.copySettingsFrom (sends[(size_t) j].chain);
+        auto& copy = (*exportSends)[(size_t) send].chain;
+        copy.copySettingsFrom (sends[(size_t) send].chain);
         for (int s = 0; s < numSlots; ++s)
         {
             auto type = copy.slotTypes[(size_t) s].load();
@@ -181,15 +91,14 @@ juce::String TapeEngine::exportMix (const juce::File& target, const ExportSettin
         }
     }
 
-    if (target.isDirectory())
-        return "Could not create the export file.";
-
     // Rendered beside the target, which is replaced only by a complete file.
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    FileReplacement replacement (target);
+    if (replacement.getStatus() == FileReplacement::Status::cannotReplace)
+        return "Could not replace the existing export file.";
 
     bool writeFailed = false;
-    auto stream = std::make_unique<CheckedFileStream> (temporary.getFile(), writeFailed);
-    if (! stream->openedOk())
+    auto stream = replacement.createOutputStream (writeFailed);
+    if (stream == nullptr)
         return "Could not create the export file.";
 
     std::unique_ptr<juce::AudioFormatWriter> writer (
@@ -208,54 +117,40 @@ juce::String TapeEngine::exportMix (const juce::File& target, const ExportSettin
         for (int64_t start = 0; start < frames; start += blockFrames)
         {
             const auto count = (int) std::min<int64_t> (blockFrames, frames - start);
-            auto* outL = work.getWritePointer (0);
-            auto* outR = work.getWritePointer (1);
+            auto* outLeft = work.getWritePointer (0);
+            auto* outRight = work.getWritePointer (1);
 
             for (int i = 0; i < count; ++i)
             {
                 // From the frame index, so that the read position does not drift over a long file.
-                const auto x = (double) (start + i) * step;
-                float trackOut[numTracks][2] {};
-                float mixL = 0.0f, mixR = 0.0f;
+                const auto readPosition = (double) (start + i) * step;
+                mixerLaw::StereoSample trackOut[numTracks];
+                mixerLaw::StereoSample sum;
 
-                for (int k = 0; k < numTracks; ++k)
+                for (int track = 0; track < numTracks; ++track)
                 {
-                    if (! mix.audible[k])
+                    if (! mix.audible[track])
                         continue;
 
-                    auto L = mix.gain[k] * readTapeInterpolated (k, 0, x);
-                    auto R = mix.gain[k] * readTapeInterpolated (k, 1, x);
-                    const auto q = mix.balance[k];
-                    if (q < 0.0f)
-                        R *= 1.0f + q;
-                    else if (q > 0.0f)
-                        L *= 1.0f - q;
-
-                    trackOut[k][0] = L;
-                    trackOut[k][1] = R;
-                    mixL += L;
-                    mixR += R;
+                    const mixerLaw::StereoSample tape { readTapeInterpolated (track, 0, readPosition),
+                                                        readTapeInterpolated (track, 1, readPosition) };
+                    trackOut[track] = mixerLaw::stripOutput (tape, mix.gain[track], mix.balance[track]);
+                    sum.left += trackOut[track].left;
+                    sum.right += trackOut[track].right;
                 }
 
-                for (int j = 0; j < numSends; ++j)
+                for (int send = 0; send < numSends; ++send)
                 {
-                    float inL = 0.0f, inR = 0.0f;
-                    for (int k = 0; k < numTracks; ++k)
-                    {
-                        const auto level = mix.sendLevel[k][j];
-                        if (level > 0.0f)
-                        {
-                            inL += level * trackOut[k][0];
-                            inR += level * trackOut[k][1];
-                        }
-                    }
-                    runSendChain ((*exportSends)[(size_t) j].chain, inL, inR, exportRate);
-                    mixL += inL;
-                    mixR += inR;
+                    mixerLaw::StereoSample sendSignal;
+                    for (int track = 0; track < numTracks; ++track)
+                        mixerLaw::feedSend (sendSignal, trackOut[track], mix.sendLevel[track][send]);
+                    runSendChain ((*exportSends)[(size_t) send].chain, sendSignal.left, sendSignal.right, exportRate);
+                    sum.left += sendSignal.left;
+                    sum.right += sendSignal.right;
                 }
 
-                outL[i] = finiteOrZero (mixL);
-                outR[i] = finiteOrZero (mixR);
+                outLeft[i] = mixerLaw::finiteOrZero (sum.left);
+                outRight[i] = mixerLaw::finiteOrZero (sum.right);
             }
 
             if (! writer->writeFromFloatArrays (work.getArrayOfReadPointers(), 2, count))
@@ -277,9 +172,11 @@ juce::String TapeEngine::exportMix (const juce::File& target, const ExportSettin
     if (writeFailed)
         return "Failed while writing exported audio.";
 
-    const auto targetExisted = target.existsAsFile();
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return targetExisted ? "Could not replace the existing export file." : "Could not create the export file.";
-
-    return {};
+    switch (replacement.commit())
+    {
+        case FileReplacement::Status::ready: return {};
+        case FileReplacement::Status::cannotReplace: return "Could not replace the existing export file.";
+        case FileReplacement::Status::cannotCreate: break;
+    }
+    return "Could not create the export file.";
 }

@@ -1,6 +1,7 @@
 #include "engine/TapeEngine.h"
 
 #include "engine/AppSettings.h"
+#include "engine/MixerLaw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,8 +115,8 @@ void TapeEngine::setInputSource (int track, int32_t code) noexcept
             tracks[(size_t) track].field.store (std::clamp (value, (low), (high)));  \
     }
 
-VELLORAN_CLAMPED_TRACK_FLOAT (getInputGain, setInputGain, inputGain, 1.0f, 0.0f, 2.0f)
-VELLORAN_CLAMPED_TRACK_FLOAT (getVolumeDb, setVolumeDb, volumeDb, 0.0f, -24.0f, 12.0f)
+VELLORAN_CLAMPED_TRACK_FLOAT (getInputGain, setInputGain, inputGain, 1.0f, 0.0f, mixerLaw::highestInputGain)
+VELLORAN_CLAMPED_TRACK_FLOAT (getVolumeDb, setVolumeDb, volumeDb, 0.0f, mixerLaw::lowestFaderDb, mixerLaw::highestFaderDb)
 VELLORAN_CLAMPED_TRACK_FLOAT (getPan, setPan, pan, 0.0f, -1.0f, 1.0f)
 
 #undef VELLORAN_CLAMPED_TRACK_FLOAT
@@ -183,12 +184,12 @@ bool TapeEngine::isIdle() const noexcept
 void TapeEngine::setBpm (float newBpm) noexcept
 {
     if (isUsable (newBpm))
-        bpm.store (std::clamp (newBpm, 30.0f, 300.0f));
+        bpm.store (std::clamp (newBpm, lowestTempoBpm, highestTempoBpm));
 }
 
 void TapeEngine::setBeatsPerBar (int count) noexcept
 {
-    beatsPerBar.store (std::clamp (count, 1, 16));
+    beatsPerBar.store (std::clamp (count, fewestBeatsPerBar, mostBeatsPerBar));
 }
 
 const TempoDivision& TapeEngine::getTempoDivision (int index) noexcept

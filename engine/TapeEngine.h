@@ -6,6 +6,7 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -17,18 +18,31 @@ struct TapeTrack
     static constexpr int maxChunks = 2048;
     static constexpr int32_t maxLength = maxChunks * TapeChunk::length; // 33,554,432 samples
 
+    // Tape is kept allocated this many chunks (about 2.7 s at 48 kHz) past the playhead:
+    // the audio thread only asks, and the tape view's 33 ms timer allocates well before a
+    // running take gets there.
+    static constexpr int chunksAhead = 8;
+
+    // The chunk count a track needs for a take that reaches `position`.
+    static int32_t chunksToReach (int64_t position) noexcept
+    {
+        return (int32_t) std::clamp (position / TapeChunk::length + chunksAhead, (int64_t) chunksAhead, (int64_t) maxChunks);
+    }
+
     TapeTrack() = default;
     ~TapeTrack();
 
     // Tape access by the reading and writing rules: silence where nothing is published.
-    // Positions are 64-bit so that no run length can overflow them.
+    // Positions are 64-bit so that no run length can overflow them. Either thread reads;
+    // the audio thread writes.
     float readSample (int channel, int64_t position) const noexcept;
     bool writeSample (int channel, int64_t position, float value) noexcept;
 
     EffectChainState chain;
-    std::array<std::unique_ptr<TapeChunk>, maxChunks> ownedChunks;    // message thread only
-    std::array<std::atomic<TapeChunk*>, maxChunks> publishedChunks {}; // read by every thread
+    std::array<std::unique_ptr<TapeChunk>, maxChunks> ownedChunks;    // message thread
+    std::array<std::atomic<TapeChunk*>, maxChunks> publishedChunks {}; // either thread (atomic)
 
+    // either thread (atomic)
     std::atomic<int32_t> recordMode { 0 };
     std::atomic<int32_t> pendingRecordMode { 0 };
     std::atomic<int32_t> monitorMode { toInt (MonitorMode::automatic) };
@@ -42,7 +56,7 @@ struct TapeTrack
     std::atomic<float> tapeMeter { 0.0f };
     std::atomic<bool> clipped { false };
     std::atomic<int32_t> tapeLength { 0 };
-    float outputBlockPeak = 0.0f; // audio thread only
+    float outputBlockPeak = 0.0f; // audio thread
 
     JUCE_DECLARE_NON_COPYABLE (TapeTrack)
 };
@@ -53,64 +67,38 @@ struct SendBus
     SendBus() = default;
 
     EffectChainState chain;
-    std::atomic<float> meter { 0.0f };
-    float blockPeak = 0.0f; // audio thread only
+    std::atomic<float> meter { 0.0f }; // either thread (atomic)
+    float blockPeak = 0.0f;            // audio thread
 
     JUCE_DECLARE_NON_COPYABLE (SendBus)
 };
 
 // The one audio engine: four tape tracks, three sends, the transport and its clocks.
-// The message thread writes through the accessors (or atomic stores with the same
-// clamps); the audio thread runs the device callback. Nothing here takes a lock.
+// Nothing here takes a lock. Members are grouped by who may touch them:
+//   message thread              the views, the keyboard, the chain editor and the timers
+//                               call these; setters clamp, so no caller keeps its own range
+//   either thread (atomic)      getters and fields that read or are atomics
+//   audio thread                the device callback and what only it may touch
 class TapeEngine final : public juce::AudioIODeviceCallback
 {
 public:
-    TapeEngine();
+    // === message thread =====================================================================
+    TapeEngine(); // takes the start-up values from the settings store
     ~TapeEngine() override;
 
-    // --- audio device callback -------------------------------------------------------
-    void audioDeviceIOCallbackWithContext (const float* const* inputChannelData,
-                                           int numInputChannels,
-                                           float* const* outputChannelData,
-                                           int numOutputChannels,
-                                           int numSamples,
-                                           const juce::AudioIODeviceCallbackContext& context) override;
-    void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
-    void audioDeviceStopped() override;
-
-    // --- tracks and mixer ------------------------------------------------------------
-    RecordMode getRecordMode (int track) const noexcept;
-    RecordMode getPendingRecordMode (int track) const noexcept;
-    void setRecordMode (int track, RecordMode mode) noexcept;
+    // --- tracks and mixer -----------------------------------------------------------------
+    void setRecordMode (int track, RecordMode mode) noexcept; // at the next bar line while playing
     void setRecordModeNow (int track, RecordMode mode) noexcept;
-    MonitorMode getMonitorMode (int track) const noexcept;
     void setMonitorMode (int track, MonitorMode mode) noexcept;
-    int32_t getInputSource (int track) const noexcept;
     void setInputSource (int track, int32_t code) noexcept;
-    float getInputGain (int track) const noexcept;
     void setInputGain (int track, float gain) noexcept;
-    float getVolumeDb (int track) const noexcept;
     void setVolumeDb (int track, float db) noexcept;
-    float getPan (int track) const noexcept;
     void setPan (int track, float pan) noexcept;
-    float getSendLevel (int track, int send) const noexcept;
     void setSendLevel (int track, int send, float level) noexcept;
-    bool isMuted (int track) const noexcept;
     void setMuted (int track, bool muted) noexcept;
-    bool isSolo (int track) const noexcept;
     void setSolo (int track, bool solo) noexcept;
-    int32_t getTapeLength (int track) const noexcept;
-    bool isClipped (int track) const noexcept;
-    float getTapeMeter (int track) const noexcept;
-    float getOutputMeter (int track) const noexcept;
 
-    // --- transport -------------------------------------------------------------------
-    bool isPlaying() const noexcept { return playing.load(); }
-    bool isRewinding() const noexcept { return rewinding.load(); }
-    bool isReversing() const noexcept { return reversing.load(); }
-    bool isCountingIn() const noexcept { return countInRunning.load(); }
-    bool isIdle() const noexcept;
-
+    // --- transport ------------------------------------------------------------------------
     void startTransport() noexcept;
     void stopTransport() noexcept;
     void startReverse() noexcept;
@@ -118,17 +106,79 @@ public:
     void startRewind() noexcept;
     void cancelCountIn() noexcept;
     void locate (double positionInSamples) noexcept;
-    bool willCountIn() const noexcept;
-
-    float getBpm() const noexcept { return bpm.load(); }
     void setBpm (float newBpm) noexcept;
-    int getBeatsPerBar() const noexcept { return beatsPerBar.load(); }
     void setBeatsPerBar (int count) noexcept;
-    bool isMetronomeEnabled() const noexcept { return metronomeEnabled.load(); }
     void setMetronomeEnabled (bool on) noexcept { metronomeEnabled.store (on); }
-    bool isCountInEnabled() const noexcept { return countInEnabled.load(); }
     void setCountInEnabled (bool on) noexcept { countInEnabled.store (on); }
 
+    // --- loop markers, tape, export -------------------------------------------------------
+    void toggleMarkerAtPlayhead() noexcept;
+    // Allocates the tape chunks the audio thread asked for (the tape view's timer).
+    void ensureTapeChunks();
+    // Renders the mix into a stereo WAV or AIFF file. The request codes the format as
+    // requestFormatId does (toExportRequest turns stored settings into one). Returns an
+    // empty text on success, otherwise what went wrong.
+    juce::String exportMix (const juce::File& target, const ExportSettings& request);
+
+    // --- effect chains: editing and parameters --------------------------------------------
+    EffectChainState* getTrackChain (int track) noexcept { return isTrack (track) ? &tracks[(size_t) track].chain : nullptr; }
+    EffectChainState* getSendChain (int send) noexcept { return isSend (send) ? &sends[(size_t) send].chain : nullptr; }
+
+    int addTrackModule (int track, ModuleType type);
+    int addSendModule (int send, ModuleType type);
+    void removeTrackModule (int track, int slot) noexcept;
+    void removeSendModule (int send, int slot) noexcept;
+    void moveTrackModule (int track, int from, int to) noexcept;
+    void moveSendModule (int send, int from, int to) noexcept;
+    void setTrackModuleBypass (int track, int slot, bool on) noexcept;
+    void setSendModuleBypass (int send, int slot, bool on) noexcept;
+
+#define VELLORAN_DECLARE_SLOT_SETTERS(Name, field, Type, ...)                 \
+    void setTrack##Name (int track, int slot, Type value) noexcept;           \
+    void setSend##Name (int send, int slot, Type value) noexcept;
+    VELLORAN_SLOT_PARAMETERS (VELLORAN_DECLARE_SLOT_SETTERS)
+#undef VELLORAN_DECLARE_SLOT_SETTERS
+#define VELLORAN_DECLARE_EQ_SETTERS(Name, field, ...)                         \
+    void setTrack##Name (int track, int slot, int band, float value) noexcept; \
+    void setSend##Name (int send, int slot, int band, float value) noexcept;
+    VELLORAN_EQ_PARAMETERS (VELLORAN_DECLARE_EQ_SETTERS)
+#undef VELLORAN_DECLARE_EQ_SETTERS
+
+    // --- device start, and the chains' preparation it makes (no callback running) ----------
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
+    void prepareTrackChain (TapeTrack& track);
+    void prepareSendChain (SendBus& send);
+    // Either thread: JACK stops a device from its own thread when its server goes away.
+    void audioDeviceStopped() override;
+
+    // === either thread (atomic) =============================================================
+    // --- tracks and mixer -----------------------------------------------------------------
+    RecordMode getRecordMode (int track) const noexcept;
+    RecordMode getPendingRecordMode (int track) const noexcept;
+    MonitorMode getMonitorMode (int track) const noexcept;
+    int32_t getInputSource (int track) const noexcept;
+    float getInputGain (int track) const noexcept;
+    float getVolumeDb (int track) const noexcept;
+    float getPan (int track) const noexcept;
+    float getSendLevel (int track, int send) const noexcept;
+    bool isMuted (int track) const noexcept;
+    bool isSolo (int track) const noexcept;
+    int32_t getTapeLength (int track) const noexcept;
+    bool isClipped (int track) const noexcept;
+    float getTapeMeter (int track) const noexcept;
+    float getOutputMeter (int track) const noexcept;
+
+    // --- transport ------------------------------------------------------------------------
+    bool isPlaying() const noexcept { return playing.load(); }
+    bool isRewinding() const noexcept { return rewinding.load(); }
+    bool isReversing() const noexcept { return reversing.load(); }
+    bool isCountingIn() const noexcept { return countInRunning.load(); }
+    bool isIdle() const noexcept;
+    bool willCountIn() const noexcept;
+    float getBpm() const noexcept { return bpm.load(); }
+    int getBeatsPerBar() const noexcept { return beatsPerBar.load(); }
+    bool isMetronomeEnabled() const noexcept { return metronomeEnabled.load(); }
+    bool isCountInEnabled() const noexcept { return countInEnabled.load(); }
     double getPlayhead() const noexcept { return playhead.load(); }
     double getShownPosition() const noexcept { return shownPosition.load(); }
     double getSampleRate() const noexcept { return sampleRate; }
@@ -138,69 +188,45 @@ public:
     static const TempoDivision& getTempoDivision (int index) noexcept;
     static juce::String getTempoDivisionLabel (int index);
 
-    // --- loop markers ----------------------------------------------------------------
-    void toggleMarkerAtPlayhead() noexcept;
+    // --- loop markers ---------------------------------------------------------------------
     bool findAdjacentMarker (bool next, double position, double& out) const noexcept;
     bool isMarkerBeat (int64_t beat) const noexcept;
     bool isMarkerAtPlayhead() const noexcept;
     int32_t copyLoopMarkers (int64_t (&out)[maxLoopMarkers]) const noexcept;
     static bool findLoopJumpTarget (int64_t beat, const int64_t* list, int32_t count, int64_t& target) noexcept;
 
-    // --- tape ------------------------------------------------------------------------
-    void ensureTapeChunks();
+    // --- tape -----------------------------------------------------------------------------
     float readTapeSample (int track, int channel, int32_t position) const noexcept;
     float readTapeInterpolated (int track, int channel, double position) const noexcept;
     int32_t findRecordedLength() const noexcept;
-    float readInputSample (int track, const float* const* inputs, int numInputs, int side, int sampleIndex) const noexcept;
     static juce::Array<InputSourceOption> buildInputSourceList (const juce::StringArray& inputChannelNames);
 
-    // --- mix export (message thread) ---------------------------------------------------
-    // Renders the mix into a stereo WAV or AIFF file (request.formatId 1 = AIFF, anything
-    // else = WAV). Returns an empty text on success, otherwise what went wrong.
-    juce::String exportMix (const juce::File& target, const ExportSettings& request);
-
-    // --- effect chains: editing and parameters (message thread) -----------------------
-    EffectChainState* getTrackChain (int track) noexcept { return isTrack (track) ? &tracks[(size_t) track].chain : nullptr; }
-    EffectChainState* getSendChain (int send) noexcept { return isSend (send) ? &sends[(size_t) send].chain : nullptr; }
+    // --- effect chains --------------------------------------------------------------------
     const EffectChainState* getTrackChain (int track) const noexcept { return isTrack (track) ? &tracks[(size_t) track].chain : nullptr; }
     const EffectChainState* getSendChain (int send) const noexcept { return isSend (send) ? &sends[(size_t) send].chain : nullptr; }
-
-    int addTrackModule (int track, ModuleType type);
-    int addSendModule (int send, ModuleType type);
-    void removeTrackModule (int track, int slot) noexcept;
-    void removeSendModule (int send, int slot) noexcept;
-    void moveTrackModule (int track, int from, int to) noexcept;
-    void moveSendModule (int send, int from, int to) noexcept;
     int countTrackModules (int track) const noexcept;
     int countSendModules (int send) const noexcept;
-
     ModuleType getTrackModuleType (int track, int slot) const noexcept;
     ModuleType getSendModuleType (int send, int slot) const noexcept;
     bool getTrackModuleBypass (int track, int slot) const noexcept;
-    void setTrackModuleBypass (int track, int slot, bool on) noexcept;
     bool getSendModuleBypass (int send, int slot) const noexcept;
-    void setSendModuleBypass (int send, int slot, bool on) noexcept;
     float getTrackSlotInputMeter (int track, int slot) const noexcept;
     float getTrackSlotOutputMeter (int track, int slot) const noexcept;
     float getSendSlotInputMeter (int send, int slot) const noexcept;
     float getSendSlotOutputMeter (int send, int slot) const noexcept;
 
-#define VELLORAN_DECLARE_SLOT_ACCESSORS(Name, field, Type, ...)               \
+#define VELLORAN_DECLARE_SLOT_GETTERS(Name, field, Type, ...)                 \
     Type getTrack##Name (int track, int slot) const noexcept;                 \
-    void setTrack##Name (int track, int slot, Type value) noexcept;           \
-    Type getSend##Name (int send, int slot) const noexcept;                   \
-    void setSend##Name (int send, int slot, Type value) noexcept;
-    VELLORAN_SLOT_PARAMETERS (VELLORAN_DECLARE_SLOT_ACCESSORS)
-#undef VELLORAN_DECLARE_SLOT_ACCESSORS
-#define VELLORAN_DECLARE_EQ_ACCESSORS(Name, field, ...)                       \
+    Type getSend##Name (int send, int slot) const noexcept;
+    VELLORAN_SLOT_PARAMETERS (VELLORAN_DECLARE_SLOT_GETTERS)
+#undef VELLORAN_DECLARE_SLOT_GETTERS
+#define VELLORAN_DECLARE_EQ_GETTERS(Name, field, ...)                         \
     float getTrack##Name (int track, int slot, int band) const noexcept;      \
-    void setTrack##Name (int track, int slot, int band, float value) noexcept; \
-    float getSend##Name (int send, int slot, int band) const noexcept;        \
-    void setSend##Name (int send, int slot, int band, float value) noexcept;
-    VELLORAN_EQ_PARAMETERS (VELLORAN_DECLARE_EQ_ACCESSORS)
-#undef VELLORAN_DECLARE_EQ_ACCESSORS
+    float getSend##Name (int send, int slot, int band) const noexcept;
+    VELLORAN_EQ_PARAMETERS (VELLORAN_DECLARE_EQ_GETTERS)
+#undef VELLORAN_DECLARE_EQ_GETTERS
 
-    // Tempo-synced values as the modules use them (any thread).
+    // Tempo-synced values as the modules use them.
     float getDelayTime (const EffectChainState& chain, int slot) const noexcept;
     float getChorusRate (const EffectChainState& chain, int slot) const noexcept;
     float getPhaserRate (const EffectChainState& chain, int slot) const noexcept;
@@ -215,11 +241,20 @@ public:
     AnalyserBands getTrackAnalyserBands (int track, int slot) const noexcept;
     AnalyserBands getSendAnalyserBands (int send, int slot) const noexcept;
 
-    // --- chains (audio thread unless noted) --------------------------------------------
+    // === audio thread =======================================================================
+    void audioDeviceIOCallbackWithContext (const float* const* inputChannelData,
+                                           int numInputChannels,
+                                           float* const* outputChannelData,
+                                           int numOutputChannels,
+                                           int numSamples,
+                                           const juce::AudioIODeviceCallbackContext& context) override;
+
+    float readInputSample (int track, const float* const* inputs, int numInputs, int side, int sampleIndex) const noexcept;
     void prepareAllSlots() noexcept;
     void prepareModuleSlot (EffectChainState& chain, int slot, ModuleType type) noexcept;
-    void prepareTrackChain (TapeTrack& track); // message thread, no callback running
-    void prepareSendChain (SendBus& send);     // message thread, no callback running
+    // Audio-safe: clears one slot's DSP state and meters, keeping what was prepared.
+    static void clearSlot (EffectChainState& chain, int slot) noexcept;
+    // On the live chains, audio thread; the export runs its own copies on the message thread.
     float processModuleSample (EffectChainState& chain, int slot, int channel, float x, double rate) noexcept;
     float processTrackChain (TapeTrack& track, int channel, float x) noexcept;
     // One frame through a send chain: each slot takes left, then right.
@@ -228,7 +263,8 @@ public:
     // The seven live chains: tracks 0..3, then sends 0..2.
     std::array<EffectChainState*, numTracks + numSends> allChains() noexcept;
 
-    // --- state (public: the views read it directly) -----------------------------------
+    // === state: public, so that the views read it directly ===================================
+    // --- either thread (atomic); each track and send marks its own fields ------------------
     std::array<TapeTrack, numTracks> tracks;
     std::array<SendBus, numSends> sends;
 
@@ -247,22 +283,14 @@ public:
     std::atomic<double> playhead { 0.0 };
     std::atomic<double> shownPosition { 0.0 };
     std::atomic<double> locateRequest { -1.0 };
-    std::atomic<int32_t> wantedChunkCount { 8 };
+    std::atomic<int32_t> wantedChunkCount { TapeTrack::chunksAhead };
     std::atomic<int32_t> soloTrack { -1 };
     std::array<std::atomic<int64_t>, maxLoopMarkers> loopMarkerBeats {};
     std::atomic<int32_t> loopMarkerCount { 0 };
     std::atomic<int32_t> loopMarkerVersion { 0 };
 
-    double sampleRate = 44100.0; // written only while no callback runs
-    int32_t blockCapacity = 512; // written only while no callback runs
-    float lastTrackOutput[numTracks][2] {};
-    float masterBus[2] {};
-
+    // Written by the audio thread, reset by the message thread when it cancels or stops.
     std::atomic<int32_t> clickSamplesLeft { 0 };
-    int32_t clickLength = 1;
-    double clickPhase = 0.0;
-    double clickPhaseIncrement = 0.0;
-    float clickAmplitude = 0.0f;
     std::atomic<double> countInSampleCounter { 0.0 };
     std::atomic<int32_t> countInBeats { 0 };
 
@@ -276,17 +304,31 @@ public:
     // on the message thread always lands after it.
     std::array<std::atomic<bool>, numTracks> armHandoffBusy {};
 
+    // --- written only while no callback runs (device start); every thread reads ------------
+    double sampleRate = 44100.0;
+    int32_t blockCapacity = 512;
     // Device input channel -> index in the packed channel list the device hands the
-    // callback (-1: not enabled). Written only while no callback runs.
+    // callback (-1: not enabled).
     static constexpr int maxDeviceInputs = 256;
     std::array<int16_t, maxDeviceInputs> inputChannelMap {};
     int32_t deviceInputCount = -1; // -1: the callback's channels are the device's channels
 
+    // --- audio thread: not for the views -----------------------------------------------------
+    // The last sample's track outputs and master sum: the track and master input sources.
+    float lastTrackOutput[numTracks][2] {};
+    float masterBus[2] {};
+    // The click voice.
+    int32_t clickLength = 1;
+    double clickPhase = 0.0;
+    double clickPhaseIncrement = 0.0;
+    float clickAmplitude = 0.0f;
+
 private:
+    // === audio thread =======================================================================
     struct Block;
     struct SampleMix;
     void processBlock (const float* const* inputs, int numInputs, float* left, float* right,
-                       bool monoOutput, int offset, int numSamples) noexcept;
+                       bool monoOutput, int offset, int length) noexcept;
     void beginBlock (Block& block) noexcept;
     void jumpAtLoopMarker (Block& block) noexcept;
     void mixTrack (Block& block, SampleMix& mix, int track, const float* const* inputs, int numInputs,
@@ -294,16 +336,9 @@ private:
     void mixSends (SampleMix& mix) noexcept;
     void soundClicksAndCountIn (Block& block, SampleMix& mix, int64_t beat, bool beatStarts) noexcept;
     void endBlock (Block& block) noexcept;
-    int addModule (EffectChainState* chain, ModuleType type);
-    static void removeModule (EffectChainState* chain, int slot) noexcept;
-    static void moveModule (EffectChainState* chain, int from, int to) noexcept;
     bool takeCountInRequest (int32_t beats) noexcept;
     bool finishCountIn() noexcept;
-    void revokeCountIn() noexcept;
     void applyPendingRecordMode (TapeTrack& track, int index) noexcept;
-    void waitForArmHandoff (int index) const noexcept;
-    double samplesPerBeat() const noexcept;
-
     float faderGain (int track, float volumeDb) noexcept;
 
     struct FaderCache
@@ -311,12 +346,20 @@ private:
         float db = 0.0f;
         float gain = 1.0f;
     };
-    std::array<FaderCache, numTracks> faderCache {}; // audio thread
-    std::array<float, numSends> heardShare {};        // audio thread: last heard share of each send's return
+    std::array<FaderCache, numTracks> faderCache {};
+    std::array<float, numSends> heardShare {}; // the last heard share of each send's return
+    uint32_t takenCountInTicket = 0;
 
-    uint32_t lastIssuedCountInTicket = 0; // message thread
-    uint32_t takenCountInTicket = 0;      // audio thread
+    // === message thread =====================================================================
+    int addModule (EffectChainState* chain, ModuleType type);
+    static void removeModule (EffectChainState* chain, int slot) noexcept;
+    static void moveModule (EffectChainState* chain, int from, int to) noexcept;
+    void revokeCountIn() noexcept;
+    void waitForArmHandoff (int index) const noexcept;
+    uint32_t lastIssuedCountInTicket = 0;
 
+    // === either thread ======================================================================
+    double samplesPerBeat() const noexcept;
     static bool isTrack (int track) noexcept { return track >= 0 && track < numTracks; }
     static bool isSend (int send) noexcept { return send >= 0 && send < numSends; }
 

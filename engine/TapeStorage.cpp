@@ -35,7 +35,7 @@ bool TapeTrack::writeSample (int channel, int64_t position, float value) noexcep
 
 void TapeEngine::ensureTapeChunks()
 {
-    const auto wanted = std::clamp (wantedChunkCount.load(), 8, TapeTrack::maxChunks);
+    const auto wanted = std::clamp (wantedChunkCount.load(), TapeTrack::chunksAhead, TapeTrack::maxChunks);
 
     for (auto& track : tracks)
     {
@@ -73,21 +73,23 @@ float TapeEngine::readTapeInterpolated (int track, int channel, double position)
     if (whole >= (double) TapeTrack::maxLength)
         return 0.0f;
 
-    const auto i = static_cast<int32_t> (whole);
-    const auto f = static_cast<float> (position - whole);
-    const auto a = readTapeSample (track, channel, i);
-    const auto b = readTapeSample (track, channel, i + 1);
-    return a + (b - a) * f;
+    const auto before = static_cast<int32_t> (whole);
+    const auto fraction = static_cast<float> (position - whole);
+    const auto first = readTapeSample (track, channel, before);
+    const auto second = readTapeSample (track, channel, before + 1);
+    return first + (second - first) * fraction;
 }
 
 int32_t TapeEngine::findRecordedLength() const noexcept
 {
+    // Quieter than this is silence: what is left of a take erased or recorded at nothing.
+    constexpr float silence = 1.0e-5f;
     int32_t result = 0;
     for (const auto& track : tracks)
     {
         for (int32_t i = track.tapeLength.load() - 1; i >= 0; --i)
         {
-            if (std::abs (track.readSample (0, i)) > 1.0e-5f || std::abs (track.readSample (1, i)) > 1.0e-5f)
+            if (std::abs (track.readSample (0, i)) > silence || std::abs (track.readSample (1, i)) > silence)
             {
                 result = std::max (result, i + 1);
                 break;
@@ -105,10 +107,10 @@ float TapeEngine::readInputSample (int track, const float* const* inputs, int nu
     side = std::clamp (side, 0, 1);
     const auto code = tracks[(size_t) track].inputSource.load (std::memory_order_relaxed);
     const auto kind = InputSource::kindOf (code);
-    const auto n = InputSource::indexOf (code);
+    const auto index = InputSource::indexOf (code);
 
     if (kind == InputSource::trackOutput)
-        return (n < numTracks && n != track) ? lastTrackOutput[n][side] : 0.0f;
+        return (index < numTracks && index != track) ? lastTrackOutput[index][side] : 0.0f;
 
     if (kind == InputSource::master)
         return masterBus[side] - lastTrackOutput[track][side];
@@ -125,13 +127,13 @@ float TapeEngine::readInputSample (int track, const float* const* inputs, int nu
     int channel = 0;
     if (kind == InputSource::stereoPair)
     {
-        // 2n cannot overflow: n is at most 2^24 - 1.
-        const auto left = std::min (2 * n, last);
+        // Cannot overflow: the index is at most 2^24 - 1.
+        const auto left = std::min (2 * index, last);
         channel = side == 0 ? left : std::min (left + 1, last);
     }
     else
     {
-        channel = std::min (n, last);
+        channel = std::min (index, last);
     }
 
     const auto packed = deviceInputCount < 0 ? channel

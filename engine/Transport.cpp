@@ -6,7 +6,7 @@
 
 double TapeEngine::samplesPerBeat() const noexcept
 {
-    return sampleRate * 60.0 / std::max ((double) bpm.load(), 30.0);
+    return ::samplesPerBeat (sampleRate, bpm.load());
 }
 
 bool TapeEngine::willCountIn() const noexcept
@@ -117,7 +117,7 @@ void TapeEngine::locate (double position) noexcept
 
     // Have tape ready where play will start: the audio thread only asks for it while it
     // plays, which would drop the first moments of a take started right after the locate.
-    const auto needed = std::clamp ((int32_t) (position / TapeChunk::length) + 8, 8, TapeTrack::maxChunks);
+    const auto needed = TapeTrack::chunksToReach ((int64_t) position);
     if (needed > wantedChunkCount.load())
         wantedChunkCount.store (needed);
 }
@@ -143,14 +143,27 @@ void TapeEngine::applyPendingRecordMode (TapeTrack& track, int index) noexcept
     armHandoffBusy[(size_t) index].store (false);
 }
 
+namespace
+{
+// A click is a decaying sine; the bar's first beat is longer, higher and louder.
+struct ClickSound
+{
+    double seconds, frequencyHz;
+    float amplitude;
+};
+constexpr ClickSound accentClick { 0.045, 1760.0, 0.24f };
+constexpr ClickSound beatClick { 0.03, 1320.0, 0.16f };
+} // namespace
+
 void TapeEngine::startClick (bool accent) noexcept
 {
-    const auto length = std::max (1, (int) std::lround (sampleRate * (accent ? 0.045 : 0.03)));
+    const auto& sound = accent ? accentClick : beatClick;
+    const auto length = std::max (1, (int) std::lround (sampleRate * sound.seconds));
     clickPhase = 0.0;
     clickLength = length;
     clickSamplesLeft.store (length, std::memory_order_relaxed);
-    clickPhaseIncrement = 2.0 * juce::MathConstants<double>::pi * (accent ? 1760.0 : 1320.0) / sampleRate;
-    clickAmplitude = accent ? 0.24f : 0.16f;
+    clickPhaseIncrement = 2.0 * juce::MathConstants<double>::pi * sound.frequencyHz / sampleRate;
+    clickAmplitude = sound.amplitude;
     clickCounter.fetch_add (1);
 }
 

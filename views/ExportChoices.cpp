@@ -10,10 +10,11 @@ struct Choice
 {
     int id;
     const char* text;
-    double stored; // the stored value; for the format, its ExportFormat
+    double stored; // the stored value (for the format, the store's format id)
 };
 
-constexpr Choice formats[] = { { 1, "WAV", (double) ExportFormat::wav }, { 2, "AIFF", (double) ExportFormat::aiff } };
+constexpr Choice formats[] = { { 1, "WAV", (double) storedFormatId (ExportFormat::wav) },
+                               { 2, "AIFF", (double) storedFormatId (ExportFormat::aiff) } };
 constexpr Choice rates[] = { { 1, "44.1 kHz", 44100.0 }, { 2, "48 kHz", 48000.0 } };
 constexpr Choice depths[] = { { 1, "16-bit", 16.0 }, { 2, "24-bit", 24.0 } };
 constexpr Choice tails[] = { { 1, "1 sec", 1.0 }, { 2, "2 sec", 2.0 }, { 3, "4 sec", 4.0 }, { 4, "8 sec", 8.0 } };
@@ -41,13 +42,6 @@ void addItems (juce::ComboBox& box, std::span<const Choice> choices)
     for (const auto& choice : choices)
         box.addItem (choice.text, choice.id);
 }
-
-// The format codings until the engine names them.
-constexpr ExportFormat storedExportFormat (int storedFormatId) noexcept
-{
-    return storedFormatId == (int) ExportFormat::aiff ? ExportFormat::aiff : ExportFormat::wav;
-}
-constexpr int requestFormatId (ExportFormat format) noexcept { return format == ExportFormat::aiff ? 1 : 0; }
 } // namespace
 
 namespace ExportChoices
@@ -72,20 +66,18 @@ ExportSettings storedForIds (const ExportChoiceIds& ids)
 
 ExportSettings requestForIds (const ExportChoiceIds& ids)
 {
-    auto request = storedForIds (ids);
-    request.formatId = requestFormatId (storedExportFormat (request.formatId));
-    return request;
+    return toExportRequest (storedForIds (ids));
 }
 
 ExportFormat requestFormat (const ExportSettings& request)
 {
-    return request.formatId == 1 ? ExportFormat::aiff : ExportFormat::wav;
+    return requestedExportFormat (request.formatId);
 }
 
 juce::String formatName (ExportFormat format)
 {
     for (const auto& choice : formats)
-        if (choice.stored == (double) format)
+        if (choice.stored == (double) storedFormatId (format))
             return choice.text;
     return {};
 }

@@ -31,7 +31,8 @@ ExportSettings storedForIds (const ExportChoiceIds& ids);
 // The request for TapeEngine::exportMix the ids stand for.
 ExportSettings requestForIds (const ExportChoiceIds& ids);
 
-// The format of a request, its name ("WAV", "AIFF") and its file extension (".wav", ".aiff").
+// The format of a request (the engine's conversion), its name ("WAV", "AIFF") and its file
+// extension (".wav", ".aiff").
 ExportFormat requestFormat (const ExportSettings& request);
 juce::String formatName (ExportFormat format);
 juce::String fileExtension (ExportFormat format);

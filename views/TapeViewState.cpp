@@ -89,11 +89,6 @@ TapeMotion advanceTapeMotion (TapeMotion motion, const TapeTransportReading& tra
     return motion;
 }
 
-double samplesPerBeat (double sampleRate, double bpm) noexcept
-{
-    return sampleRate * 60.0 / std::max (bpm, 30.0);
-}
-
 double visibleSpan (double zoom, double sampleRate, double bpm) noexcept
 {
     const auto z = std::clamp (zoom, 0.0, 1.0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/EngineTypes.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
@@ -53,8 +55,7 @@ float advanceReelAngle (float angle, double positionStep) noexcept;
 TapeMotion advanceTapeMotion (TapeMotion motion, const TapeTransportReading& transport, bool scrubbing,
                               double now) noexcept;
 
-// Samples per beat at a tempo (tempos below 30 count as 30).
-double samplesPerBeat (double sampleRate, double bpm) noexcept;
+// Samples per beat: the engine's samplesPerBeat (EngineTypes.h).
 // Samples one waveform shows across its width: 64 beats at zoom 0, 16 at 0.5, 4 at 1.
 double visibleSpan (double zoom, double sampleRate, double bpm) noexcept;
 

@@ -2,6 +2,7 @@
 
 #include "app/AppColours.h"
 #include "engine/AppSettings.h"
+#include "engine/MixerLaw.h"
 #include "engine/TapeEngine.h"
 #include "views/TrackMixerPainting.h"
 
@@ -10,8 +11,6 @@ namespace
 constexpr int repaintPeriodMs = 33;
 constexpr int scrollBarThickness = 8;
 
-// The control ranges of the engine's mixer fields.
-constexpr double lowestFaderDb = -24.0, highestFaderDb = 12.0;
 constexpr double faderStep = 0.1, knobStep = 0.01;
 
 // A knob turns from 7 o'clock to 5 o'clock through 12 and stops at both ends.
@@ -86,7 +85,7 @@ void TrackMixerPanel::configureFader (juce::Slider& fader)
 {
     fader.setSliderStyle (juce::Slider::LinearVertical);
     fader.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-    fader.setRange (lowestFaderDb, highestFaderDb, faderStep);
+    fader.setRange (mixerLaw::lowestFaderDb, mixerLaw::highestFaderDb, faderStep);
     setResetValue (fader, 0.0);
     fader.setColour (juce::Slider::trackColourId, AppColours::sliderTrack);
     fader.setColour (juce::Slider::thumbColourId, AppColours::white);

@@ -21,7 +21,7 @@ float effectiveDelayTimeMs (bool sync, int division, float freeTimeMs, double bp
     float t = freeTimeMs;
 
     if (sync)
-        t = (float) (60000.0 / std::max (bpm, 30.0) * syncedBeats (division));
+        t = (float) (60000.0 / std::max (bpm, (double) lowestTempoBpm) * syncedBeats (division));
 
     return std::clamp (t, 20.0f, 2000.0f);
 }
@@ -32,7 +32,7 @@ float effectiveModulationRateHz (bool sync, int division, float freeRateHz, doub
 
     if (sync)
     {
-        const double period = 60.0 / std::max (bpm, 30.0) * syncedBeats (division);
+        const double period = 60.0 / std::max (bpm, (double) lowestTempoBpm) * syncedBeats (division);
         rate = (float) (1.0 / std::max (period, 0.001));
     }
 

@@ -3,7 +3,7 @@
 // An engine started on a test device, its callback run by hand block after block with
 // constant inputs, and the click shape the metronome is expected to render.
 #include "engine/TapeEngine.h"
-#include "support/TestAudioDevice.h"
+#include "device/TestAudioDevice.h"
 
 #include <gtest/gtest.h>
 

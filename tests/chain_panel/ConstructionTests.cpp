@@ -271,17 +271,6 @@ TEST_F (ChainPanelTest, DefaultEqBandsReadAsTheirFrequencies)
         EXPECT_EQ (probe.eqFrequencyEditor (0, band).getText(), juce::String (expected[band])) << band;
 }
 
-TEST_F (ChainPanelTest, FrequencyTexts)
-{
-    const struct { float hz; const char* text; } rows[] = {
-        { 80.0f, "80" },     { 419.5f, "420" },  { 999.4f, "999" }, { 999.5f, "1000" }, { 1000.0f, "1k" },
-        { 1020.0f, "1.02k" }, { 1234.0f, "1.2k" }, { 2500.0f, "2.5k" }, { 20000.0f, "20k" }, { 25000.0f, "20k" },
-        { 10.0f, "20" },     { -5.0f, "20" },
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ (TrackControlChain::formatFrequency (row.hz), juce::String (row.text)) << row.hz;
-}
-
 //==============================================================================
 // Knobs show the accent in their fill arc and keep a white thumb; the compressor's knobs keep
 // the look's arc and show it in their thumb; its makeup slider in its track.

@@ -1,10 +1,6 @@
 // A PRE-TAPE panel in a real window on the harness's desktop: the input box opens the panel's
 // menu, never JUCE's own list, however it is opened.
-#include "chain_panel/ChainPanelProbe.h"
-#include "support/DesktopSession.h"
-#include "support/TestEnvironment.h"
-
-#include <utility>
+#include "chain_panel_window/PanelWindow.h"
 
 namespace
 {
@@ -45,53 +41,25 @@ const ShownItem* find (const std::vector<ShownItem>& items, const juce::String& 
     return nullptr;
 }
 
-juce::String centreOf (juce::Component& c, bool xCoordinate)
-{
-    const auto centre = c.getScreenBounds().getCentre();
-    return juce::String (xCoordinate ? centre.x : centre.y);
-}
+using panelwindow::clickAt;
 
-void clickAt (juce::Component& c)
-{
-    // No --sync: it waits for a motion that never comes when the pointer is already there.
-    // The server takes the move before the click all the same.
-    ASSERT_EQ (testenv::xdotool ({ "mousemove", centreOf (c, true), centreOf (c, false) }), 0);
-    testenv::pumpFor (50); // a menu highlights the item under the pointer on its own timer
-    ASSERT_EQ (testenv::xdotool ({ "click", "1" }), 0);
-}
-
-struct PanelOnScreenTest : ChainPanelTest
+struct PanelOnScreenTest : panelwindow::PanelWindowTest
 {
     void SetUp() override
     {
-        ASSERT_TRUE (testenv::hasDisplay()) << "needs the harness's display";
-        window.setUsingNativeTitleBar (true);
-        window.setContentNonOwned (panel.get(), true);
-        window.centreWithSize (panel->getWidth(), panel->getHeight());
-        window.setVisible (true);
-        window.toFront (true);
-
+        PanelWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         engine->setInputSource (1, InputSource::stereoPair);
         panel->setTrackIndex (1);
         panel->setInputSources (TapeEngine::buildInputSourceList ({ "L", "R" }));
-        ASSERT_TRUE (testenv::pumpUntil ([this] { return window.isActiveWindow(); }));
-
-        // The window manager places and decorates the window after mapping it; clicks aim at
-        // where the window has come to rest.
-        auto placed = window.getScreenBounds();
-        ASSERT_TRUE (testenv::pumpUntil ([this, &placed]
-        {
-            testenv::pumpFor (100);
-            const auto now = window.getScreenBounds();
-            return std::exchange (placed, now) == now;
-        }));
     }
 
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
         testenv::pumpUntil ([] { return findOpenMenu() == nullptr; }, 2000);
-        window.clearContentComponent();
+        PanelWindowTest::TearDown();
     }
 
     // The panel's menu: track 2's own output shown but not choosable, the source ticked.
@@ -116,8 +84,6 @@ struct PanelOnScreenTest : ChainPanelTest
         juce::PopupMenu::dismissAllActiveMenus();
         ASSERT_TRUE (testenv::pumpUntil ([] { return findOpenMenu() == nullptr; }));
     }
-
-    juce::DocumentWindow window { "Chain", juce::Colours::black, juce::DocumentWindow::closeButton };
 };
 } // namespace
 

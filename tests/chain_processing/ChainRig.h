@@ -4,7 +4,7 @@
 // stereo input pair 0, so that what the device plays is track 0's processed input (plus
 // the send returns the test switches on).
 #include "engine/TapeEngine.h"
-#include "support/TestAudioDevice.h"
+#include "device/TestAudioDevice.h"
 
 #include <functional>
 #include <memory>

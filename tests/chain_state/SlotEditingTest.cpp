@@ -1,7 +1,7 @@
 // Adding, removing, moving and swapping modules in both chain families: which slot a
 // module lands in, what a slot starts from, and which slots are asked to reset.
 #include "chain_state/ParameterRows.h"
-#include "support/TestAudioDevice.h"
+#include "device/TestAudioDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -81,6 +81,19 @@ TEST (StartupSettings, HandEditedValuesPassTheEnginesClamps)
     }
 }
 
+TEST (StartupSettings, HandEditsThatAreNotNumbersStartAtTheDefaults)
+{
+    writeSettingsFile ({ { "defaultBpm", "abc" }, { "defaultBeatsPerBar", "four" },
+                         { "defaultMetronomeEnabled", "yes" }, { "defaultCountInEnabled", "no" } });
+    AppSettings::getInstance().configureStorage();
+
+    const auto engine = std::make_unique<TapeEngine>();
+    EXPECT_EQ (engine->getBpm(), 120.0f);
+    EXPECT_EQ (engine->getBeatsPerBar(), 4);
+    EXPECT_FALSE (engine->isMetronomeEnabled());
+    EXPECT_TRUE (engine->isCountInEnabled());
+}
+
 TEST (StartupSettings, TrackColourWithABadIndexChangesNoColour)
 {
     auto& store = AppSettings::getInstance();

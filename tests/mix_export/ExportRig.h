@@ -6,7 +6,7 @@
 #include "engine/TapeEngine.h"
 #include "support/FolderContents.h"
 #include "support/SoxReading.h"
-#include "support/TestAudioDevice.h"
+#include "device/TestAudioDevice.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -102,3 +102,45 @@ TEST (MixExportFile, ReplacesAnExistingFileWholeAndLeavesNothingElse)
     EXPECT_TRUE (contentsOf (target) == contentsOf (fresh));
     EXPECT_EQ (namesIn (folder.path()), "fresh.wav, mix.wav");
 }
+
+// The settings store codes the format 1 = WAV, 2 = AIFF and an export request 1 = AIFF:
+// a stored choice reaches the file only through the conversion.
+TEST (MixExportFile, StoredFormatChoiceIsTheFormatOfTheFile)
+{
+    struct FormatCase
+    {
+        int storedFormatId;
+        ExportFormat format;
+        const char* magic;
+    };
+    const FormatCase cases[] {
+        { 1, ExportFormat::wav, "RIFF" },
+        { 2, ExportFormat::aiff, "FORM" },
+        { 0, ExportFormat::wav, "RIFF" }, // anything but 2 is stored as WAV
+        { 7, ExportFormat::wav, "RIFF" },
+    };
+
+    ExportRig rig (48000.0);
+    rig.putConstant (0, 0, 1000, 0.25f, -0.25f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.storedFormatId);
+        ScratchFolder folder;
+        ExportSettings stored;
+        stored.formatId = c.storedFormatId;
+        stored.tailSeconds = 0.0;
+
+        EXPECT_EQ (storedExportFormat (c.storedFormatId), c.format);
+        const auto request = toExportRequest (stored);
+        EXPECT_EQ (requestedExportFormat (request.formatId), c.format);
+        EXPECT_EQ (request.formatId, c.format == ExportFormat::aiff ? aiff : wav);
+        EXPECT_EQ (storedExportFormat (storedFormatId (c.format)), c.format);
+        EXPECT_EQ (requestedExportFormat (requestFormatId (c.format)), c.format);
+
+        const auto target = folder.file ("mix");
+        ASSERT_EQ (rig->exportMix (target, request), juce::String());
+        const auto bytes = contentsOf (target);
+        ASSERT_GE (bytes.getSize(), 4u);
+        EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), 4), c.magic);
+    }
+}

@@ -76,6 +76,28 @@ void applyMixer (TapeEngine& engine, const MixerCase& c)
         engine.addSendModule (1, ModuleType::spectrumAnalyzer);
 }
 
+constexpr std::array<std::array<float, 3>, 4> noSends {};
+const MixerCase mixerCases[] = {
+    { "unity", { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, { false, false, false, false }, -1, -1, noSends, false },
+    { "faders and balance", { -6, 0, 3.5f, -24 }, { -0.5f, 1, 0.25f, -1 }, { false, false, false, false }, -1, -1, noSends, false },
+    { "mutes, monitor off still exported", { 0, -3, 0, 2 }, { 0, 0.5f, 0, 0 }, { false, true, false, true }, -1, 0, noSends, false },
+    { "solo with sends on the others", { 0, 0, -12, 0 }, { 0, 0, 0.3f, 0 },
+      { false, false, false, false }, 2, -1, { { { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 0 }, { 0, 0, 1 } } }, false },
+    { "send levels, analyser on a send", { -2, 0, 0, 0 }, { 0.4f, 0, -0.2f, 0 },
+      { false, false, false, false }, -1, -1, { { { 0.5f, 0, 0 }, { 0, 0, 0 }, { 0, 1, 0 }, { 0.25f, 0, 0.75f } } }, true },
+    { "solo of a muted track", { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, { false, true, false, false }, 1, -1, noSends, false },
+};
+
+constexpr int64_t mixedLength = 3000;
+
+// Every track's distinct tape over the first mixedLength samples, and the case's mixer.
+void setUpMix (ExportRig& rig, const MixerCase& c)
+{
+    for (int k = 0; k < 4; ++k)
+        rig.putOnTape (k, 0, mixedLength, [k] (int64_t p) { return tapeLeft (k, p); }, [k] (int64_t p) { return tapeRight (k, p); });
+    applyMixer (*rig, c);
+}
+
 // Index of the largest magnitude in [from, to).
 int64_t loudestFrame (const std::vector<float>& x, int64_t from, int64_t to)
 {
@@ -89,27 +111,13 @@ int64_t loudestFrame (const std::vector<float>& x, int64_t from, int64_t to)
 
 TEST (MixExportMix, FollowsFadersBalanceMuteSoloAndSends)
 {
-    constexpr std::array<std::array<float, 3>, 4> noSends {};
-    const MixerCase cases[] = {
-        { "unity", { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, { false, false, false, false }, -1, -1, noSends, false },
-        { "faders and balance", { -6, 0, 3.5f, -24 }, { -0.5f, 1, 0.25f, -1 }, { false, false, false, false }, -1, -1, noSends, false },
-        { "mutes, monitor off still exported", { 0, -3, 0, 2 }, { 0, 0.5f, 0, 0 }, { false, true, false, true }, -1, 0, noSends, false },
-        { "solo with sends on the others", { 0, 0, -12, 0 }, { 0, 0, 0.3f, 0 },
-          { false, false, false, false }, 2, -1, { { { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 0 }, { 0, 0, 1 } } }, false },
-        { "send levels, analyser on a send", { -2, 0, 0, 0 }, { 0.4f, 0, -0.2f, 0 },
-          { false, false, false, false }, -1, -1, { { { 0.5f, 0, 0 }, { 0, 0, 0 }, { 0, 1, 0 }, { 0.25f, 0, 0.75f } } }, true },
-        { "solo of a muted track", { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, { false, true, false, false }, 1, -1, noSends, false },
-    };
-
-    constexpr int64_t length = 3000;
-    for (const auto& c : cases)
+    constexpr int64_t length = mixedLength;
+    for (const auto& c : mixerCases)
     {
         SCOPED_TRACE (c.name);
         ExportRig rig (48000.0);
         ScratchFolder folder;
-        for (int k = 0; k < 4; ++k)
-            rig.putOnTape (k, 0, length, [k] (int64_t p) { return tapeLeft (k, p); }, [k] (int64_t p) { return tapeRight (k, p); });
-        applyMixer (*rig, c);
+        setUpMix (rig, c);
 
         const auto target = folder.file ("mix.wav");
         ASSERT_EQ (rig->exportMix (target, request (wav, 48000.0, 24, 0.0)), juce::String());
@@ -124,6 +132,46 @@ TEST (MixExportMix, FollowsFadersBalanceMuteSoloAndSends)
                 ASSERT_NEAR (audio->samples[0][(size_t) p], e[0], 2.0e-6) << "left at " << p;
                 ASSERT_NEAR (audio->samples[1][(size_t) p], e[1], 2.0e-6) << "right at " << p;
             }
+        }
+    }
+}
+
+// The exported file is the mix that was heard: played back through the device callback
+// and exported as 32-bit float, every frame is the same number.
+TEST (MixExportMix, EqualsWhatPlaybackLetTheDeviceHear)
+{
+    constexpr int64_t length = mixedLength;
+    constexpr int block = 512;
+    for (const auto& c : mixerCases)
+    {
+        // A track with monitor OFF is exported but not heard, by design.
+        if (c.monitorOffTrack >= 0)
+            continue;
+        SCOPED_TRACE (c.name);
+        ExportRig rig (48000.0);
+        ScratchFolder folder;
+        setUpMix (rig, c);
+
+        const auto target = folder.file ("mix.wav");
+        ASSERT_EQ (rig->exportMix (target, request (wav, 48000.0, 32, 0.0)), juce::String());
+        const auto exported = readWithJuce (target);
+        ASSERT_TRUE (exported.has_value());
+        ASSERT_EQ (exported->frames(), length);
+
+        rig->startTransport();
+        std::vector<float> heard[2];
+        CallbackBuffers buffers (2, 2, block);
+        while ((int64_t) heard[0].size() < length)
+        {
+            buffers.run (*rig);
+            for (int side = 0; side < 2; ++side)
+                heard[side].insert (heard[side].end(), buffers.outputChannel (side).begin(), buffers.outputChannel (side).end());
+        }
+
+        for (int64_t p = 0; p < length; ++p)
+        {
+            ASSERT_EQ (exported->samples[0][(size_t) p], heard[0][(size_t) p]) << "left at " << p;
+            ASSERT_EQ (exported->samples[1][(size_t) p], heard[1][(size_t) p]) << "right at " << p;
         }
     }
 }

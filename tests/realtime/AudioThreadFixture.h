@@ -2,7 +2,7 @@
 
 #include "engine/TapeEngine.h"
 #include "support/AllocationCounter.h"
-#include "support/TestAudioDevice.h"
+#include "device/TestAudioDevice.h"
 
 #include <atomic>
 #include <memory>

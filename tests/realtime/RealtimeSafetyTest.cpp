@@ -91,9 +91,14 @@ TEST (RealtimeSafety, CountInStoppedAtRandomMomentsAlwaysEndsIdle)
     std::mt19937 random (20261216);
     std::uniform_int_distribution<int> blocksBeforeStop (0, 200);
 
+    // The count-in lasts 9600 samples: 150 blocks of 64 from the block that takes it. Until
+    // that many blocks have passed since the start, it cannot have ended.
+    constexpr long countInBlocks = 150;
+
     int endedInPlay = 0;
     for (int round = 0; round < 1000; ++round)
     {
+        const auto blocksAtStart = audio.blocksDone();
         engine->startTransport();
         const auto wait = blocksBeforeStop (random);
         if (wait > 0)
@@ -107,7 +112,10 @@ TEST (RealtimeSafety, CountInStoppedAtRandomMomentsAlwaysEndsIdle)
             case 0: engine->stopTransport(); break;
             case 1:
                 engine->locate (0.0);
-                if (countInOver) // locating while playing continues play
+                // Locating while playing continues play. The count-in may also end between
+                // the look above and the locate: only a count-in that cannot have ended yet
+                // must leave the transport stopped.
+                if (countInOver || audio.blocksDone() - blocksAtStart >= countInBlocks - 1)
                     engine->stopTransport();
                 break;
             case 2: engine->startReverse(); engine->stopReverse(); break;

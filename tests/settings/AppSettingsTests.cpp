@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "engine/AppSettings.h"
+#include "support/FolderContents.h"
 #include "support/SettingsFile.h"
 
 #include <pwd.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <initializer_list>
 #include <optional>
 #include <utility>
@@ -55,12 +59,51 @@ std::optional<juce::String> valueOnDisk (const juce::String& key)
     return std::nullopt;
 }
 
+// Sets an environment variable for one scope and puts back what was there.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment (const char* variableName, const char* value) : name (variableName)
+    {
+        if (const char* old = std::getenv (name))
+            previous = old;
+        if (value != nullptr)
+            ::setenv (name, value, 1);
+        else
+            ::unsetenv (name);
+    }
+
+    ~ScopedEnvironment()
+    {
+        if (previous.has_value())
+            ::setenv (name, previous->c_str(), 1);
+        else
+            ::unsetenv (name);
+    }
+
+private:
+    const char* name;
+    std::optional<std::string> previous;
+};
+
 void expectExport (const ExportSettings& actual, const ExportSettings& expected)
 {
     EXPECT_EQ (actual.formatId, expected.formatId);
     EXPECT_EQ (actual.sampleRate, expected.sampleRate);
     EXPECT_EQ (actual.bitDepth, expected.bitDepth);
     EXPECT_EQ (actual.tailSeconds, expected.tailSeconds);
+}
+
+// What a store with nothing stored gives.
+void expectBuiltInDefaults (AppSettings& settings)
+{
+    EXPECT_EQ (settings.getDefaultBpm(), 120);
+    EXPECT_EQ (settings.getDefaultBeatsPerBar(), 4);
+    EXPECT_FALSE (settings.getDefaultMetronomeEnabled());
+    EXPECT_TRUE (settings.getDefaultCountInEnabled());
+    expectExport (settings.getExportSettings(), { 1, 44100.0, 24, 2.0 });
+    for (int track = 0; track < 4; ++track)
+        EXPECT_EQ (settings.getTrackColourArgb (track), defaultColours[track]) << "track " << track;
 }
 
 struct ChangeCounter final : juce::ChangeListener
@@ -114,16 +157,9 @@ TEST_F (SettingsStore, FreshUserGetsDefaultsWithoutCreatingAFile)
 {
     auto& settings = configuredStore();
 
-    EXPECT_EQ (settings.getDefaultBpm(), 120);
-    EXPECT_EQ (settings.getDefaultBeatsPerBar(), 4);
-    EXPECT_FALSE (settings.getDefaultMetronomeEnabled());
-    EXPECT_TRUE (settings.getDefaultCountInEnabled());
-    expectExport (settings.getExportSettings(), { 1, 44100.0, 24, 2.0 });
+    expectBuiltInDefaults (settings);
     for (int track = 0; track < 4; ++track)
-    {
-        EXPECT_EQ (settings.getTrackColourArgb (track), defaultColours[track]) << "track " << track;
         EXPECT_EQ (AppSettings::getDefaultTrackColourArgb (track), defaultColours[track]) << "track " << track;
-    }
     EXPECT_EQ (settings.loadAudioDeviceState(), nullptr);
 
     EXPECT_FALSE (expectedSettingsFile().exists());
@@ -141,6 +177,91 @@ TEST_F (SettingsStore, SettingsLiveInTheUsersConfigFolder)
     EXPECT_TRUE (expectedSettingsFile().existsAsFile());
     EXPECT_FALSE (homeFolder().getChildFile ("Velloran Tape").exists());
     EXPECT_EQ (valueOnDisk ("defaultBpm"), juce::String ("99"));
+}
+
+TEST_F (SettingsStore, ConfigurationFolderFollowsXdgConfigHomeWhenItIsAbsolute)
+{
+    const auto home = homeFolder();
+    const auto usual = expectedSettingsFile();
+    const auto elsewhere = home.getChildFile ("elsewhere");
+    const auto inElsewhere = elsewhere.getChildFile ("Velloran Tape").getChildFile ("Velloran Tape.settings");
+
+    struct Case
+    {
+        const char* value; // nullptr: not set
+        juce::File expected;
+    };
+    const auto elsewhereText = elsewhere.getFullPathName().toStdString();
+    const auto withSlash = elsewhereText + "/";
+    const Case cases[] {
+        { nullptr, usual },
+        { elsewhereText.c_str(), inElsewhere },
+        { withSlash.c_str(), inElsewhere },
+        { "", usual },
+        { "elsewhere", usual },   // relative: not a valid value
+        { "~/elsewhere", usual }, // a shell would have expanded it
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value != nullptr ? c.value : "(unset)");
+        ScopedEnvironment xdg ("XDG_CONFIG_HOME", c.value);
+        EXPECT_EQ (AppSettings::getSettingsFile(), c.expected);
+    }
+
+    // The store reads and writes there.
+    ScopedEnvironment xdg ("XDG_CONFIG_HOME", elsewhereText.c_str());
+    testenv::writeSettingsFile (inElsewhere, { { "defaultBpm", "97" } });
+    auto& settings = configuredStore();
+    EXPECT_EQ (settings.getDefaultBpm(), 97);
+    settings.setDefaultBeatsPerBar (5);
+    settings.flush();
+    EXPECT_TRUE (juce::parseXML (inElsewhere)->toString().contains ("defaultBeatsPerBar"));
+    EXPECT_FALSE (usual.exists());
+}
+
+// People keep their settings in a folder of their own and link them into place.
+TEST_F (SettingsStore, LinkedSettingsFileIsWrittenThroughAndTheLinkStays)
+{
+    const auto link = expectedSettingsFile();
+    const auto mine = homeFolder().getChildFile ("dotfiles");
+    ASSERT_TRUE (mine.createDirectory());
+    ASSERT_TRUE (link.getParentDirectory().createDirectory());
+
+    struct Case
+    {
+        const char* name;
+        const char* linkText;
+        juce::File real;
+        bool exists;
+    };
+    const Case cases[] {
+        { "relative", "../../dotfiles/velloran.xml", mine.getChildFile ("velloran.xml"), true },
+        { "absolute", nullptr, mine.getChildFile ("absolute.xml"), true },
+        { "dangling", "../../dotfiles/new.xml", mine.getChildFile ("new.xml"), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (c.exists)
+            testenv::writeSettingsFile (c.real, { { "defaultBpm", "88" } });
+        const auto target = c.linkText != nullptr ? juce::String (c.linkText) : c.real.getFullPathName();
+        ASSERT_TRUE (juce::File::createSymbolicLink (link, target, true));
+
+        auto& settings = configuredStore();
+        EXPECT_EQ (settings.getDefaultBpm(), c.exists ? 88 : 120);
+        settings.setDefaultBeatsPerBar (6);
+        settings.flush();
+
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_EQ (link.getNativeLinkedTarget(), target);
+        const auto saved = juce::parseXML (c.real);
+        ASSERT_NE (saved, nullptr);
+        EXPECT_TRUE (saved->toString().contains ("defaultBeatsPerBar"));
+        EXPECT_EQ (saved->toString().contains ("defaultBpm"), c.exists);
+        EXPECT_EQ (testenv::namesIn (link.getParentDirectory()), "Velloran Tape.settings");
+        EXPECT_EQ (testenv::namesIn (mine).contains ("temp"), false);
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -267,6 +388,101 @@ TEST_F (SettingsStore, FileIsReadAtTheFirstAccessAfterConfiguring)
     writeSettingsFile ({ { "defaultBpm", "95" } });
 
     EXPECT_EQ (store().getDefaultBpm(), 95);
+}
+
+TEST_F (SettingsStore, HandEditsThatAreNotNumbersReadAsTheDefault)
+{
+    writeSettingsFile ({ { "defaultBpm", "abc" },
+                         { "defaultBeatsPerBar", "" },
+                         { "defaultMetronomeEnabled", "yes" },
+                         { "defaultCountInEnabled", "off" },
+                         { "exportFormatId", "aiff" },
+                         { "exportSampleRate", "48k" },
+                         { "exportBitDepth", "16 bit" },
+                         { "exportTailSeconds", "long" },
+                         { "trackColour0", "abc" },
+                         { "trackColour1", "0xff00ff00" },
+                         { "trackColour2", "red" } });
+
+    auto& settings = configuredStore();
+    expectBuiltInDefaults (settings);
+
+    // Numbers keep their reading, whatever their form.
+    struct Case
+    {
+        const char* text;
+        int asInt;
+    };
+    for (const auto c : { Case { "95", 95 }, Case { " 95 ", 95 }, Case { "+95", 95 }, Case { "-20", -20 },
+                          Case { "95.7", 95 }, Case { "500", 500 }, Case { "0", 0 } })
+    {
+        SCOPED_TRACE (c.text);
+        writeSettingsFile ({ { "defaultBpm", c.text }, { "defaultMetronomeEnabled", c.text },
+                             { "exportTailSeconds", c.text }, { "trackColour3", c.text } });
+        ASSERT_TRUE (settings.getPropertiesFile()->reload());
+        EXPECT_EQ (settings.getDefaultBpm(), c.asInt);
+        EXPECT_EQ (settings.getDefaultMetronomeEnabled(), c.asInt != 0);
+        EXPECT_EQ (settings.getExportSettings().tailSeconds, juce::String (c.text).getDoubleValue());
+        EXPECT_EQ (settings.getTrackColourArgb (3), static_cast<uint32_t> (c.asInt));
+    }
+}
+
+// A damaged file (cut short by a failed disk, a bad hand edit) keeps what it still holds:
+// before the first save replaces it, it is kept beside the new one.
+TEST_F (SettingsStore, UnreadableFileIsKeptBeforeTheFirstSaveReplacesIt)
+{
+    const auto file = expectedSettingsFile();
+    const auto folder = file.getParentDirectory();
+    writeSettingsFile ({ { "defaultBpm", "95" }, { "exportTailSeconds", "8" }, { "trackColour1", "-16711936" } });
+    const auto whole = file.loadFileAsString();
+
+    const juce::String damaged[] {
+        whole.substring (0, whole.length() / 2), // cut short
+        "this is not a settings file",
+        "",
+        "<?xml version=\"1.0\"?>\n<SETTINGS><VALUE name=\"defaultBpm\" val=\"95\"/></SETTINGS>",
+    };
+    juce::StringArray kept;
+    for (int round = 0; round < (int) std::size (damaged); ++round)
+    {
+        SCOPED_TRACE (round);
+        std::ofstream (file.getFullPathName().toStdString(), std::ios::binary | std::ios::trunc) << damaged[round];
+
+        auto& settings = configuredStore();
+        EXPECT_EQ (settings.getDefaultBpm(), 120);
+        settings.setDefaultBeatsPerBar (3);
+        EXPECT_EQ (valueOnDisk ("defaultBeatsPerBar"), juce::String ("3"));
+
+        const auto name = "Velloran Tape.settings" + (round > 0 ? "." + juce::String (round + 1) : juce::String()) + ".unreadable";
+        const auto copy = folder.getChildFile (name);
+        ASSERT_TRUE (copy.existsAsFile()) << name;
+        EXPECT_EQ (copy.loadFileAsString(), damaged[round]);
+        kept.add (name);
+
+        // Earlier kept copies are never touched.
+        for (int earlier = 0; earlier < round; ++earlier)
+            EXPECT_EQ (folder.getChildFile (kept[earlier]).loadFileAsString(), damaged[earlier]) << kept[earlier];
+
+        // The saved file reads, so the next save keeps nothing more.
+        settings.flush();
+        settings.configureStorage();
+        EXPECT_EQ (settings.getDefaultBeatsPerBar(), 3);
+        settings.setDefaultBpm (111);
+        settings.flush();
+        auto expected = kept;
+        expected.add ("Velloran Tape.settings");
+        expected.sort (false);
+        EXPECT_EQ (testenv::namesIn (folder), expected.joinIntoString (", "));
+    }
+}
+
+TEST_F (SettingsStore, ReadableFileIsNeverKeptAside)
+{
+    writeSettingsFile ({ { "defaultBpm", "95" } });
+    auto& settings = configuredStore();
+    settings.setDefaultBpm (96);
+    settings.flush();
+    EXPECT_EQ (testenv::namesIn (expectedSettingsFile().getParentDirectory()), "Velloran Tape.settings");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -502,5 +718,37 @@ TEST_F (SettingsStore, ChangesLeftUnsavedAreSavedWhenTheStoreIsDestroyedAtExit)
 
     EXPECT_EQ (valueOnDisk ("defaultBpm"), juce::String ("76"));
     EXPECT_EQ (valueOnDisk ("defaultBeatsPerBar"), juce::String ("5"));
+}
+
+// The application's own end: the store is flushed in its shut-down (or not, if that is
+// skipped), then JUCE shuts down, then the process exits and destroys the store. Under the
+// sanitizer builds, freed memory touched on the way out fails the child.
+TEST_F (SettingsStore, ConfigureWriteFlushAndExitTouchNothingFreed)
+{
+    GTEST_FLAG_SET (death_test_style, "fast"); // the child must share this test's HOME
+
+    for (const bool flushFirst : { true, false })
+    {
+        SCOPED_TRACE (flushFirst ? "flushed" : "left to JUCE's shut-down");
+        EXPECT_EXIT (
+            {
+                // Registered before the store exists, so it runs once the store has been
+                // destroyed, before the test runner's own teardown removes the shared HOME.
+                std::atexit ([] { std::_Exit (0); });
+
+                auto& settings = configuredStore();
+                settings.setDefaultBpm (flushFirst ? 81 : 82);
+                // Left for the properties file's own delayed save, as after a save that failed.
+                settings.getPropertiesFile()->setValue ("defaultBeatsPerBar", flushFirst ? 7 : 8);
+                if (flushFirst)
+                    settings.flush();
+                juce::shutdownJuce_GUI(); // what the end of the application's run does
+                std::exit (0);
+            },
+            ::testing::ExitedWithCode (0), "");
+
+        EXPECT_EQ (valueOnDisk ("defaultBpm"), juce::String (flushFirst ? 81 : 82));
+        EXPECT_EQ (valueOnDisk ("defaultBeatsPerBar"), juce::String (flushFirst ? 7 : 8));
+    }
 }
 } // namespace

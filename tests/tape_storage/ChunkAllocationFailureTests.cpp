@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/TapeEngine.h"
-#include "support/TestAudioDevice.h"
+#include "device/TestAudioDevice.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/TapeEngine.h"
-#include "support/TestAudioDevice.h"
+#include "device/TestAudioDevice.h"
 
 #include <cmath>
 #include <cstdint>

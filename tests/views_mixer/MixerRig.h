@@ -6,7 +6,7 @@
 #include "engine/AppSettings.h"
 #include "engine/TapeEngine.h"
 #include "support/RenderFolder.h"
-#include "support/TestAudioDevice.h"
+#include "device/TestAudioDevice.h"
 #include "views/TrackMixerPanel.h"
 
 #include <gtest/gtest.h>

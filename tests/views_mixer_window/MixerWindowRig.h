@@ -12,7 +12,7 @@
 #include "support/RecordedTape.h"
 #include "support/RenderFolder.h"
 #include "support/SoxReading.h"
-#include "support/TestAudioDevice.h"
+#include "device/TestAudioDevice.h"
 #include "support/TestEnvironment.h"
 #include "views/TrackMixerPanel.h"
 

@@ -6,7 +6,7 @@
 #include "engine/TapeEngine.h"
 #include "support/RecordedTape.h"
 #include "support/RenderFolder.h"
-#include "support/TestAudioDevice.h"
+#include "device/TestAudioDevice.h"
 #include "views/TapeView.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "app/AppLookAndFeel.h"
 #include "engine/TapeEngine.h"
 #include "support/DesktopSession.h"
-#include "support/TestAudioDevice.h"
+#include "device/TestAudioDevice.h"
 #include "support/TestEnvironment.h"
 #include "views/TapeView.h"
 

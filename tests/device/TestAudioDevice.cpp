@@ -1,4 +1,4 @@
-#include "support/TestAudioDevice.h"
+#include "device/TestAudioDevice.h"
 
 TestAudioDevice::TestAudioDevice (double r, int b, int in, int out)
     : juce::AudioIODevice ("Test Device", "Test"), rate (r), bufferSize (b), numInputs (in), numOutputs (out)

@@ -27,7 +27,7 @@ double onePoleLowPass (double previous, double x, double cutoffHz, double rate)
 double decibelsToGain (double dB) { return std::pow (10.0, dB * 0.05); }
 } // namespace
 
-TEST (ReviewFindings, ANonFiniteInputSampleDoesNotSilenceThePreTapeChainForGood)
+TEST (NonFiniteRecovery, ANonFiniteInputSampleDoesNotSilenceThePreTapeChainForGood)
 {
     const float bad[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() };
     for (const auto value : bad)
@@ -70,7 +70,7 @@ TEST (ReviewFindings, ANonFiniteInputSampleDoesNotSilenceThePreTapeChainForGood)
     }
 }
 
-TEST (ReviewFindings, AnOverflowIntoASendDoesNotBreakItsDelayForGood)
+TEST (NonFiniteRecovery, AnOverflowIntoASendDoesNotBreakItsDelayForGood)
 {
     constexpr double rate = 48000.0;
     EngineRig rig (rate, 512, 2, 2);
@@ -101,7 +101,7 @@ TEST (ReviewFindings, AnOverflowIntoASendDoesNotBreakItsDelayForGood)
     }
 }
 
-TEST (ReviewFindings, AfterAnOverflowASendThatNothingFeedsDoesNotMuteTheDevice)
+TEST (NonFiniteRecovery, AfterAnOverflowASendThatNothingFeedsDoesNotMuteTheDevice)
 {
     EngineRig rig (48000.0, 512, 2, 2);
     monitorInput (*rig, 0, InputSource::monoChannel + 0);
@@ -122,7 +122,7 @@ TEST (ReviewFindings, AfterAnOverflowASendThatNothingFeedsDoesNotMuteTheDevice)
     }
 }
 
-TEST (ReviewFindings, MetersFallBackAfterAnOverflow)
+TEST (NonFiniteRecovery, MetersFallBackAfterAnOverflow)
 {
     EngineRig rig (48000.0, 512, 2, 2);
 

@@ -1,0 +1,61 @@
+#pragma once
+
+// A chain panel in a real window on the harness's desktop, inside a drag-and-drop container
+// as in the program, and the clicks that reach it from outside.
+#include "chain_panel/ChainPanelProbe.h"
+#include "support/DesktopSession.h"
+#include "support/TestEnvironment.h"
+
+
+namespace panelwindow
+{
+inline juce::String centreOf (juce::Component& c, bool xCoordinate)
+{
+    const auto centre = c.getScreenBounds().getCentre();
+    return juce::String (xCoordinate ? centre.x : centre.y);
+}
+
+inline void clickAt (juce::Component& c)
+{
+    // No --sync: it waits for a motion that never comes when the pointer is already there.
+    // The server takes the move before the click all the same.
+    ASSERT_EQ (testenv::xdotool ({ "mousemove", centreOf (c, true), centreOf (c, false) }), 0);
+    testenv::pumpFor (50); // a menu highlights the item under the pointer on its own timer
+    ASSERT_EQ (testenv::xdotool ({ "click", "1" }), 0);
+}
+
+// What the main component is to the panels in the program: the container that runs drags.
+struct DragHost final : juce::Component, juce::DragAndDropContainer
+{
+    explicit DragHost (juce::Component& panel) : shown (panel)
+    {
+        addAndMakeVisible (shown);
+        setSize (shown.getWidth(), shown.getHeight());
+    }
+
+    void resized() override { shown.setBounds (getLocalBounds()); }
+
+    juce::Component& shown;
+};
+
+struct PanelWindowTest : ChainPanelTest
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE (testenv::hasDisplay()) << "needs the harness's display";
+        window.setUsingNativeTitleBar (true);
+        window.setContentNonOwned (&host, true);
+        window.centreWithSize (host.getWidth(), host.getHeight());
+        window.setVisible (true);
+        window.toFront (true);
+        // Placed, decorated and at its own size (a loaded window manager may keep one of its own).
+        ASSERT_TRUE (testenv::waitForWindowOnScreen (window, window.getName()));
+        ASSERT_TRUE (testenv::pumpUntil ([this] { return window.isActiveWindow(); }));
+    }
+
+    void TearDown() override { window.clearContentComponent(); }
+
+    DragHost host { *panel };
+    juce::DocumentWindow window { "Chain", juce::Colours::black, juce::DocumentWindow::closeButton };
+};
+} // namespace panelwindow
