@@ -148,7 +148,9 @@ void TrackControlChain::configureSlider (Slider& slider, double min, double max,
     slider.setDoubleClickReturnValue (true, doubleClickValue);
     slider.setColour (Slider::trackColourId, ChainColours::sliderTrack);
     slider.setColour (Slider::thumbColourId, AppColours::white);
-    slider.setColour (Slider::backgroundColourId, AppColours::background);
+    // No black groove: the face draws the slider's rail behind it (its guide line), which a
+    // black groove would hide but for its two ends.
+    slider.setColour (Slider::backgroundColourId, juce::Colours::transparentBlack);
 }
 
 void TrackControlChain::configureKnob (Slider& slider, double min, double max, double step, double doubleClickValue)

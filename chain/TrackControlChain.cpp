@@ -1,5 +1,6 @@
 #include "chain/TrackControlChain.h"
 
+#include "chain/ChainAnimation.h"
 #include "chain/ChainColours.h"
 #include "engine/AppSettings.h"
 
@@ -18,7 +19,13 @@ void setSyncButtonColours (juce::TextButton& button)
 }
 } // namespace
 
-TrackControlChain::TrackControlChain (TapeEngine& engineToEdit) : engine (engineToEdit)
+double TrackControlChain::systemClockMs()
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
+TrackControlChain::TrackControlChain (TapeEngine& engineToEdit, Clock clockToUse)
+    : engine (engineToEdit), clock (std::move (clockToUse))
 {
     AppSettings::getInstance().addChangeListener (this);
 
@@ -282,9 +289,34 @@ void TrackControlChain::paint (juce::Graphics& g)
                             18.0f, 1.0f);
 }
 
-// The meters, spectra and modulation pictures on the faces move with the audio.
+// Moves the Chorus and Phaser pictures of the shown chain on, by slot: a module moved to
+// another slot continues from that slot's phase and speed, a bypassed one stands still.
+// Then the whole content repaints, whatever moved: the meters and spectra move with the audio
+// (a hidden panel's request is dropped by JUCE, its pictures still move on).
 void TrackControlChain::timerCallback()
 {
+    const auto now = clock();
+    const auto frame = ChainAnimation::frameSeconds (lastTimerMs, now);
+    lastTimerMs = now;
+
+    const auto animate = [frame] (float& phase, float& speed, float rateHz)
+    {
+        const auto moved = ChainAnimation::advance ({ phase, speed }, rateHz, frame);
+        phase = moved.phase;
+        speed = moved.speed;
+    };
+
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        if (getSlotBypass (slot))
+            continue;
+        const auto type = getSlotType (slot);
+        if (type == ModuleType::chorus)
+            animate (chorusPhases[slot], chorusSpeeds[slot], getEffectiveChorusRate (slot));
+        else if (type == ModuleType::phaser)
+            animate (phaserPhases[slot], phaserSpeeds[slot], getEffectivePhaserRate (slot));
+    }
+
     content.repaint();
 }
 
@@ -310,19 +342,4 @@ void TrackControlChain::ContentComponent::paint (juce::Graphics& g)
         g.setColour (AppColours::white);
         g.drawLine (x, 0.0f, x, (float) getHeight(), 2.0f);
     }
-}
-
-// Until the faces are drawn: each face and the input strip as a frame in the accent.
-void TrackControlChain::paintModuleFace (juce::Graphics& g)
-{
-    g.fillAll (AppColours::background);
-    g.setColour (getAccentColour());
-
-    constexpr float frameCorner = 12.0f;
-    if (isTrackChain())
-        g.drawRoundedRectangle (juce::Rectangle<int> (0, 0, ChainGeometry::inputStripWidth, content.getHeight()).toFloat().reduced (0.5f),
-                                frameCorner, 1.0f);
-
-    for (int entry = 0; entry < activeCount; ++entry)
-        g.drawRoundedRectangle (faceBounds[entry].toFloat().reduced (0.5f), frameCorner, 1.0f);
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "app/AppTypeface.h"
 #include "chain/ChainGeometry.h"
+#include "chain/ModuleFaceGeometry.h"
 #include "engine/TapeEngine.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -17,7 +20,12 @@
 class TrackControlChain final : public juce::Component, private juce::Timer, private juce::ChangeListener
 {
 public:
-    explicit TrackControlChain (TapeEngine& engine);
+    // The clock the modulation pictures move by, in milliseconds: the high-resolution
+    // counter, or a test's own.
+    using Clock = std::function<double()>;
+    static double systemClockMs();
+
+    explicit TrackControlChain (TapeEngine& engine, Clock clock = systemClockMs);
     ~TrackControlChain() override;
 
     // --- which chain is shown ------------------------------------------------------------
@@ -77,8 +85,15 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    // One tick of the 16 ms timer: moves the Chorus and Phaser pictures on by the clock and
+    // repaints the content (open to the benchmarks, as the tape view's is).
+    void timerCallback() override;
+
     // Face width of a module type; every face is as tall as the content.
     static int getModuleFaceWidth (ModuleType type) noexcept;
+    // A face's title ("Spectrum" where the add menu says "Spectrum Analyzer"); empty for a
+    // type the panel does not know.
+    static juce::String moduleTypeName (ModuleType type);
     // Where a face dragged to x (content coordinates) would be inserted: 0..the module count.
     int getDropIndexAt (int x) const noexcept;
     // Where the insertion marker of an index stands, in content coordinates.
@@ -232,7 +247,6 @@ private:
     void refreshFrequencyTexts();
     void updateControlVisibility();
     void layoutModules();
-    void paintModuleFace (juce::Graphics&);
     void moduleDropped (int slot, int x);
     juce::Rectangle<int> faceOfSlot (int slot) const noexcept; // empty when the slot is not shown
 
@@ -258,11 +272,40 @@ private:
     void inputSourceChosen();
     bool isOwnOutput (int32_t code) const noexcept;
 
-    void timerCallback() override;
+    // --- the faces behind the controls (ModuleFaces*.cpp): painting reads the controls and
+    // the shown chain and changes nothing -------------------------------------------------
+    using Rect = juce::Rectangle<int>;
+    void paintModuleFace (juce::Graphics&);
+    void paintInputStrip (juce::Graphics&, juce::Colour accent, Rect strip);
+    void paintMeterPair (juce::Graphics&, juce::Colour accent, int slot, Rect face, FaceGeometry::MeterTop);
+    void paintFilterFace (juce::Graphics&, juce::Colour accent, int slot, Rect face);
+    void paintEqFace (juce::Graphics&, int slot);
+    void paintCompressorFace (juce::Graphics&, juce::Colour accent, int slot, Rect face);
+    void paintNoiseGateFace (juce::Graphics&, juce::Colour accent, int slot, Rect face);
+    void paintLimiterFace (juce::Graphics&, juce::Colour accent, int slot, Rect face);
+    void paintSaturationFace (juce::Graphics&, juce::Colour accent, int slot, Rect face);
+    void paintDelayFace (juce::Graphics&, juce::Colour accent, int slot, Rect face);
+    void paintReverbFace (juce::Graphics&, juce::Colour accent, int slot, Rect face);
+    void paintChorusFace (juce::Graphics&, juce::Colour accent, int slot, Rect face);
+    void paintPhaserFace (juce::Graphics&, juce::Colour accent, int slot, Rect face);
+    void paintSpectrumFace (juce::Graphics&, juce::Colour accent, int slot, Rect face);
+    void paintUtilityFace (juce::Graphics&, int slot);
+
+    // The faces' fonts, made once: each juce::Font is a shared object of its own.
+    struct FaceFonts
+    {
+        juce::Font title = makeAppFont (16.0f);
+        juce::Font largeValue = makeAppFont (13.0f); // under the input gain and Filter knobs
+        juce::Font value = makeAppFont (12.0f);      // the Saturation's drive, the Utility's labels
+        juce::Font caption = makeAppFont (11.0f);    // around the knobs and sliders
+        juce::Font spectrumLabel = makeAppFont (10.0f);
+    };
+
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     // --- members ---------------------------------------------------------------------------
     TapeEngine& engine; // not owned; outlives the panel
+    Clock clock;
     int isSendChain = 0;
     int trackIndex = 0;
     int sendIndex = 0;
@@ -301,7 +344,10 @@ private:
     PerSlot<juce::Rectangle<int>> faceBounds {};
     PerSlot<float> chorusPhases {}, chorusSpeeds {}, phaserPhases {}, phaserSpeeds {};
     int activeCount = 0;
-    double lastTimerMs = 0.0;
+    double lastTimerMs = 0.0; // the clock at the previous tick; 0 before the first
+
+    FaceFonts faceFonts;
+    juce::Path facePath; // the painters' one path, cleared and refilled: its storage is kept
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackControlChain)
 };

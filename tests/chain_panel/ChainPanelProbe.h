@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +47,15 @@ struct TrackControlChainProbe
     std::vector<int> activeSlots() const { return { panel.activeSlots.begin(), panel.activeSlots.begin() + panel.activeCount }; }
     std::vector<int> activeTypes() const { return { panel.activeTypes.begin(), panel.activeTypes.begin() + panel.activeCount }; }
     juce::Rectangle<int> faceBounds (int entry) const { return panel.faceBounds[entry]; }
+
+    // The timer and the settings listener, called as JUCE would.
+    void tick() { panel.timerCallback(); }
+    void changeMessageFrom (juce::ChangeBroadcaster& source) { panel.changeListenerCallback (&source); }
+    float& chorusPhase (int slot) { return panel.chorusPhases[slot]; }
+    float& chorusSpeed (int slot) { return panel.chorusSpeeds[slot]; }
+    float& phaserPhase (int slot) { return panel.phaserPhases[slot]; }
+    float& phaserSpeed (int slot) { return panel.phaserSpeeds[slot]; }
+    double lastTimerMs() const { return panel.lastTimerMs; }
 
     static juce::PopupMenu buildAddModuleMenu() { return TrackControlChain::buildAddModuleMenu(); }
     static ModuleType moduleTypeForMenuItem (int id) { return TrackControlChain::moduleTypeForMenuItem (id); }
@@ -102,6 +113,28 @@ struct TrackControlChainProbe
     }
 };
 
+// Set VELLORAN_SNAPSHOT_DIR to keep the pictures the tests draw, to look at them.
+inline void keepSnapshot (const juce::Image& image, const juce::String& name)
+{
+    if (const auto* folder = std::getenv ("VELLORAN_SNAPSHOT_DIR"))
+    {
+        const auto file = juce::File (folder).getChildFile (name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+}
+
+// How many pixels of an area two pictures of the same size do not share.
+inline int countDifferingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int differing = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return differing;
+}
+
 // The application's look as the default while it lives, as in the program.
 struct DefaultLook
 {
@@ -136,9 +169,9 @@ struct ChainPanelTest : ::testing::Test
     std::unique_ptr<TrackControlChain> panel = makePanel();
     TrackControlChainProbe probe { *panel };
 
-    std::unique_ptr<TrackControlChain> makePanel()
+    std::unique_ptr<TrackControlChain> makePanel (TrackControlChain::Clock clock = TrackControlChain::systemClockMs)
     {
-        auto made = std::make_unique<TrackControlChain> (*engine);
+        auto made = std::make_unique<TrackControlChain> (*engine, std::move (clock));
         made->setSize (1072, 236); // as in the main window: content 208 high
         return made;
     }

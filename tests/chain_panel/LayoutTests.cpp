@@ -11,18 +11,6 @@ namespace
 using Rect = juce::Rectangle<int>;
 constexpr int allTypes[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 };
 
-// Set VELLORAN_SNAPSHOT_DIR to keep the pictures these tests draw, to look at them.
-void keepSnapshot (const juce::Image& image, const char* name)
-{
-    if (const auto* folder = std::getenv ("VELLORAN_SNAPSHOT_DIR"))
-    {
-        const auto file = juce::File (folder).getChildFile (juce::String (name) + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (image, out);
-    }
-}
-
 std::vector<Rect> controlsOf (const ChainGeometry::FaceLayout& face)
 {
     return { face.controls.begin(), face.controls.begin() + face.controlCount };
