@@ -67,3 +67,9 @@ velloran_juce_library(velloran_juce_engine
 velloran_juce_library(velloran_juce_gui EXCLUDE_FROM_ALL
   MODULES juce_graphics juce_gui_basics juce_gui_extra
   LINK velloran_juce_engine PkgConfig::VELLORAN_FONTS PNG::PNG JPEG::JPEG)
+
+# Compile options for the GUI side only (JUCE's GUI modules and the window code). The
+# sanitizer build, which runs the program once to start and close it, compiles that side
+# without optimisation and with line tables only: a third of the time, the same checks.
+set(VELLORAN_GUI_COMPILE_OPTIONS "" CACHE STRING "Extra compile options for JUCE's GUI modules and the window code")
+target_compile_options(velloran_juce_gui PRIVATE ${VELLORAN_GUI_COMPILE_OPTIONS})

@@ -3,6 +3,7 @@
 #include "engine/FileReplacement.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 
 namespace
 {
@@ -139,6 +142,41 @@ bool keepUnreadableFile (const juce::File& file)
     return false;
 }
 
+// Every copy of the program holds this lock on the settings folder while it writes: it
+// reads the file again, sets its values and saves, and no other copy saves in between.
+// The system drops the lock of a copy that ends. A copy holding it for too long is not
+// waited for: the write goes ahead rather than stall the program.
+class SettingsFolderLock
+{
+public:
+    explicit SettingsFolderLock (const juce::File& folder)
+    {
+        folder.createDirectory();
+        descriptor = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (descriptor < 0)
+            return;
+
+        constexpr int pollMs = 2, longestWaitMs = 3000;
+        for (int waited = 0; ::flock (descriptor, LOCK_EX | LOCK_NB) != 0; waited += pollMs)
+        {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= longestWaitMs)
+                break;
+            juce::Thread::sleep (pollMs);
+        }
+    }
+
+    ~SettingsFolderLock()
+    {
+        if (descriptor >= 0)
+            ::close (descriptor); // releases the lock
+    }
+
+private:
+    int descriptor = -1;
+
+    JUCE_DECLARE_NON_COPYABLE (SettingsFolderLock)
+};
+
 // Generic writes are normalised by key as well, so a value reaches the file in the
 // same form whichever setter wrote it.
 juce::var normaliseValue (const juce::String& key, const juce::var& value)
@@ -195,13 +233,40 @@ public:
             file = std::make_unique<juce::PropertiesFile> (real, options);
 
             // What a damaged file still holds is the user's: never replaced without a kept copy.
-            if (! file->isValidFile() && real.existsAsFile() && ! keepUnreadableFile (real))
+            if (! file->isValidFile() && real.existsAsFile() && ! keepUnreadable (real))
             {
                 options.doNotSave = true;
                 file = std::make_unique<juce::PropertiesFile> (real, options);
+                mayBeReplaced = false;
             }
         }
         return file.get();
+    }
+
+    // Before a write, under the folder lock: the values another copy of the program saved
+    // since this one read the file replace those in memory, since a save writes all of
+    // them. A file that is gone leaves memory as it is; one that no longer reads is kept
+    // aside first, as at the first read. False when the file must not be replaced.
+    bool rereadBeforeWrite()
+    {
+        auto* current = get();
+        if (current == nullptr || ! mayBeReplaced)
+            return false;
+
+        const auto real = current->getFile();
+        if (! real.existsAsFile())
+            return true;
+
+        auto options = makeStorageOptions();
+        options.doNotSave = true;
+        juce::PropertiesFile onDisk (real, options);
+        if (onDisk.isValidFile())
+        {
+            current->getAllProperties() = onDisk.getAllProperties();
+            current->setNeedsToBeSaved (false);
+            return true;
+        }
+        return keepUnreadable (real);
     }
 
     // The process ends without JUCE's shut-down: save, but leave the file object alone,
@@ -213,8 +278,26 @@ public:
     }
 
 private:
+    // Keeps a damaged file aside once: the same damage met again before a write is the
+    // copy already kept.
+    bool keepUnreadable (const juce::File& real)
+    {
+        juce::MemoryBlock contents;
+        real.loadFileAsData (contents);
+        // (The framework's own comparison passes null to memcmp for empty blocks.)
+        if (keptDamage.has_value() && keptDamage->getSize() == contents.getSize()
+            && (contents.isEmpty() || std::memcmp (keptDamage->getData(), contents.getData(), contents.getSize()) == 0))
+            return true;
+        if (! keepUnreadableFile (real))
+            return false;
+        keptDamage = std::move (contents);
+        return true;
+    }
+
     AppSettings& store;
     std::unique_ptr<juce::PropertiesFile> file;
+    std::optional<juce::MemoryBlock> keptDamage;
+    bool mayBeReplaced = true; // false: damaged, and no copy of it could be kept
 };
 
 AppSettings& AppSettings::getInstance()
@@ -263,15 +346,33 @@ juce::PropertiesFile* AppSettings::getPropertiesFile()
 
 void AppSettings::setValue (const juce::String& key, const juce::var& value)
 {
-    const auto stored = normaliseValue (key, value);
+    juce::NamedValueSet values;
+    values.set (key, normaliseValue (key, value));
+    write (values);
+}
 
+void AppSettings::write (const juce::NamedValueSet& values)
+{
     auto* file = getPropertiesFile();
     if (file == nullptr)
         return;
 
-    file->setValue (key, stored);
-    // Saved at once: an unchanged value leaves the file alone, but listeners still hear of the write.
-    file->saveIfNeeded();
+    for (const auto& value : values)
+        unsavedValues.set (value.name, value.value);
+
+    {
+        const SettingsFolderLock lock (file->getFile().getParentDirectory());
+        const auto mayReplace = openFile->rereadBeforeWrite();
+        for (const auto& value : unsavedValues)
+            file->setValue (value.name.toString(), value.value);
+
+        // Saved at once: an unchanged value leaves the file alone, but listeners still hear
+        // of the write. Values not saved are set again at the next write.
+        if (! mayReplace)
+            file->setNeedsToBeSaved (false);
+        else if (file->saveIfNeeded())
+            unsavedValues.clear();
+    }
     sendChangeMessage();
 }
 
@@ -362,17 +463,12 @@ ExportSettings AppSettings::getExportSettings()
 void AppSettings::setExportSettings (const ExportSettings& settings)
 {
     const auto stored = normalised (settings);
-
-    auto* file = getPropertiesFile();
-    if (file == nullptr)
-        return;
-
-    file->setValue (exportFormatIdKey, stored.formatId);
-    file->setValue (exportSampleRateKey, stored.sampleRate);
-    file->setValue (exportBitDepthKey, stored.bitDepth);
-    file->setValue (exportTailSecondsKey, stored.tailSeconds);
-    file->saveIfNeeded();
-    sendChangeMessage();
+    juce::NamedValueSet values;
+    values.set (exportFormatIdKey, stored.formatId);
+    values.set (exportSampleRateKey, stored.sampleRate);
+    values.set (exportBitDepthKey, stored.bitDepth);
+    values.set (exportTailSecondsKey, stored.tailSeconds);
+    write (values);
 }
 
 ExportSettings AppSettings::normalised (const ExportSettings& settings)

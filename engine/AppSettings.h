@@ -12,6 +12,9 @@
 // Message thread only. Every write saves at once and broadcasts a change. Before
 // configureStorage() and after flush() getters give defaults and setters do nothing.
 // A value that is not a number where a number belongs reads as the key's default.
+// Several copies of the program may run at once: each write takes a lock on the settings
+// folder that they all take, reads the file again and then saves, so no copy puts back
+// values another one replaced.
 class AppSettings final : public juce::ChangeBroadcaster
 {
 public:
@@ -56,11 +59,13 @@ private:
 
     AppSettings() = default;
     void fileClosed (OpenFile* closed) noexcept;
+    void write (const juce::NamedValueSet& values);
 
     // Owned by JUCE's shut-down list, so that the file is saved and closed while JUCE's
     // timers still exist (a properties file is a timer); flush() closes it earlier.
     OpenFile* openFile = nullptr;
     bool storageConfigured = false;
+    juce::NamedValueSet unsavedValues; // written by the next write whose save succeeds
 
     JUCE_DECLARE_NON_COPYABLE (AppSettings)
 };

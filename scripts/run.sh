@@ -4,8 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh release
-app=build/app/VelloranTape
-if [ -x "$app" ]; then
-  exec "$app"
-fi
-echo "Built the engine, its tests and benchmarks. The application window is not part of the build yet."
+exec build/app/VelloranTape

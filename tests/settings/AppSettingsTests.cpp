@@ -7,13 +7,17 @@
 #include "support/FolderContents.h"
 #include "support/SettingsFile.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <utility>
@@ -750,5 +754,143 @@ TEST_F (SettingsStore, ConfigureWriteFlushAndExitTouchNothingFreed)
         EXPECT_EQ (valueOnDisk ("defaultBpm"), juce::String (flushFirst ? 81 : 82));
         EXPECT_EQ (valueOnDisk ("defaultBeatsPerBar"), juce::String (flushFirst ? 7 : 8));
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// Several copies of the program at once
+
+// What another copy of the program does when it saves: it writes its whole copy of the
+// values, here what the file holds with one value changed or added.
+void saveAsAnotherCopy (const juce::String& key, const juce::String& value)
+{
+    auto root = juce::parseXML (expectedSettingsFile());
+    ASSERT_NE (root, nullptr);
+    auto* entry = root->getChildByAttribute ("name", key);
+    if (entry == nullptr)
+    {
+        entry = root->createNewChildElement ("VALUE");
+        entry->setAttribute ("name", key);
+    }
+    entry->setAttribute ("val", value);
+    ASSERT_TRUE (root->writeTo (expectedSettingsFile()));
+}
+
+TEST_F (SettingsStore, EveryWriteKeepsWhatAnotherCopySavedSinceTheFileWasRead)
+{
+    writeSettingsFile ({ { "defaultBpm", "95" } });
+    auto& settings = configuredStore();
+    ASSERT_EQ (settings.getDefaultBpm(), 95);
+
+    struct Writer
+    {
+        const char* name;
+        std::function<void()> write;
+        const char* key;
+        const char* stored;
+    };
+    const Writer writers[] {
+        { "a start-up default", [&] { settings.setDefaultBeatsPerBar (3); }, "defaultBeatsPerBar", "3" },
+        { "the export settings", [&] { settings.setExportSettings ({ 2, 48000.0, 16, 4.0 }); }, "exportFormatId", "2" },
+        { "a track colour", [&] { settings.setTrackColourArgb (1, 0xff102030u); }, "trackColour1", "-15720400" },
+        { "the device state", [&] { settings.saveAudioDeviceState (nullptr); }, "audioDeviceState", "" },
+        { "a generic write", [&] { settings.setValue ("defaultMetronomeEnabled", true); }, "defaultMetronomeEnabled", "1" },
+    };
+    int otherBpm = 100;
+    for (const auto& writer : writers)
+    {
+        SCOPED_TRACE (writer.name);
+        saveAsAnotherCopy ("defaultBpm", juce::String (++otherBpm));
+
+        writer.write();
+        EXPECT_EQ (valueOnDisk (writer.key), juce::String (writer.stored));
+        EXPECT_EQ (valueOnDisk ("defaultBpm"), juce::String (otherBpm)) << "the other copy's value was put back";
+        EXPECT_EQ (settings.getDefaultBpm(), otherBpm) << "this copy reads what it wrote over";
+    }
+    EXPECT_EQ (valueOnDisk ("defaultBeatsPerBar"), juce::String ("3")) << "earlier writes stay";
+}
+
+// Another copy in the middle of its own write holds the lock: this copy waits, then reads
+// what that one saved before it saves.
+TEST_F (SettingsStore, AWriteWaitsForACopyThatHoldsTheLock)
+{
+    writeSettingsFile ({ { "defaultBpm", "95" } });
+    auto& settings = configuredStore();
+    ASSERT_EQ (settings.getDefaultBpm(), 95);
+
+    const auto folder = expectedSettingsFile().getParentDirectory().getFullPathName().toStdString();
+    const auto file = expectedSettingsFile().getFullPathName().toStdString();
+    const std::string othersValues = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                                     "  <VALUE name=\"defaultBpm\" val=\"95\"/>\n"
+                                     "  <VALUE name=\"defaultBeatsPerBar\" val=\"7\"/>\n</PROPERTIES>\n";
+    int lockTaken[2];
+    ASSERT_EQ (::pipe (lockTaken), 0);
+
+    const auto other = ::fork();
+    ASSERT_GE (other, 0);
+    if (other == 0)
+    {
+        // The other copy: only calls that are safe in a forked child of a threaded process.
+        const auto lock = ::open (folder.c_str(), O_RDONLY | O_DIRECTORY);
+        if (lock < 0 || ::flock (lock, LOCK_EX) != 0)
+            ::_exit (1);
+        const char taken = 1;
+        if (::write (lockTaken[1], &taken, 1) != 1)
+            ::_exit (1);
+        ::usleep (300 * 1000); // still busy with its write
+        const auto out = ::open (file.c_str(), O_WRONLY | O_TRUNC);
+        const auto written = ::write (out, othersValues.data(), othersValues.size());
+        ::_exit (written == (ssize_t) othersValues.size() ? 0 : 1); // ending drops the lock
+    }
+
+    char taken = 0;
+    ASSERT_EQ (::read (lockTaken[0], &taken, 1), 1);
+    settings.setDefaultBpm (100);
+
+    int status = -1;
+    ASSERT_EQ (::waitpid (other, &status, 0), other);
+    ASSERT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
+    EXPECT_EQ (valueOnDisk ("defaultBeatsPerBar"), juce::String ("7")) << "what the other copy saved was lost";
+    EXPECT_EQ (valueOnDisk ("defaultBpm"), juce::String ("100")) << "this copy's value was lost";
+}
+
+// A file damaged since it was read is kept beside the new one before a write replaces it,
+// once; the values in memory are what is saved.
+TEST_F (SettingsStore, FileDamagedSinceItWasReadIsKeptBeforeAWriteReplacesIt)
+{
+    writeSettingsFile ({ { "defaultBpm", "95" } });
+    auto& settings = configuredStore();
+    ASSERT_EQ (settings.getDefaultBpm(), 95);
+
+    ASSERT_TRUE (expectedSettingsFile().replaceWithText ("this is not a settings file"));
+    settings.setDefaultBeatsPerBar (3);
+    settings.setDefaultBeatsPerBar (5);
+
+    const auto folder = expectedSettingsFile().getParentDirectory();
+    EXPECT_EQ (testenv::namesIn (folder), "Velloran Tape.settings, Velloran Tape.settings.unreadable");
+    EXPECT_EQ (folder.getChildFile ("Velloran Tape.settings.unreadable").loadFileAsString(), "this is not a settings file");
+    EXPECT_EQ (valueOnDisk ("defaultBpm"), juce::String ("95"));
+    EXPECT_EQ (valueOnDisk ("defaultBeatsPerBar"), juce::String ("5"));
+}
+
+// A value whose save failed stays in memory and goes to disk with the next write that
+// saves, also when the file was read again in between.
+TEST_F (SettingsStore, AValueWhoseSaveFailedIsSavedByTheNextWrite)
+{
+    writeSettingsFile ({ { "defaultBpm", "95" } });
+    auto& settings = configuredStore();
+    ASSERT_EQ (settings.getDefaultBpm(), 95);
+
+    // A folder where the file should be: no save can succeed.
+    ASSERT_TRUE (expectedSettingsFile().deleteFile());
+    ASSERT_TRUE (expectedSettingsFile().createDirectory());
+    settings.setDefaultBeatsPerBar (3);
+    EXPECT_EQ (settings.getDefaultBeatsPerBar(), 3);
+
+    ASSERT_TRUE (expectedSettingsFile().deleteRecursively());
+    writeSettingsFile ({ { "defaultBpm", "96" } }); // another copy saved meanwhile
+    settings.setDefaultMetronomeEnabled (true);
+    EXPECT_EQ (valueOnDisk ("defaultBeatsPerBar"), juce::String ("3"));
+    EXPECT_EQ (valueOnDisk ("defaultMetronomeEnabled"), juce::String ("1"));
+    EXPECT_EQ (valueOnDisk ("defaultBpm"), juce::String ("96"));
 }
 } // namespace

@@ -1,0 +1,3 @@
+#include "app/VelloranTapeApplication.h"
+
+START_JUCE_APPLICATION (VelloranTapeApplication)

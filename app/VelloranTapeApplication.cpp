@@ -1,0 +1,83 @@
+#include "app/VelloranTapeApplication.h"
+
+#include "app/ApplicationInfo.h"
+#include "engine/AppSettings.h"
+#include "views/MainComponent.h"
+
+const juce::String VelloranTapeApplication::getApplicationName()
+{
+    return ApplicationInfo::name;
+}
+
+const juce::String VelloranTapeApplication::getApplicationVersion()
+{
+    return ApplicationInfo::version;
+}
+
+void VelloranTapeApplication::initialise (const juce::String&)
+{
+    auto& settings = AppSettings::getInstance();
+    if (! settings.isStorageConfigured())
+        settings.configureStorage();
+
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    mainWindow = std::make_unique<MainWindow> (getApplicationName());
+}
+
+void VelloranTapeApplication::shutdown()
+{
+    // The main component's destructor finishes what the close button began (or, after
+    // a quit request of the system, does all of it).
+    mainWindow = nullptr;
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    AppSettings::getInstance().flush();
+}
+
+//==============================================================================
+VelloranTapeApplication::MainWindow::MainWindow (const juce::String& title)
+    : juce::DocumentWindow (title,
+                            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                            juce::DocumentWindow::allButtons, false)
+{
+    setUsingNativeTitleBar (true);
+    setContentOwned (new MainComponent(), true); // the engine reads the settings file here
+    setResizable (true, true);
+    if (auto* content = getContentComponent())
+        setSize (content->getWidth(), content->getHeight());
+    centreWithSize (getWidth(), getHeight());
+
+    // On the desktop only now: JUCE shows a window that is already there whenever its
+    // title bar or resizability changes, at the 128 x 128 the base sets, and a window
+    // manager may keep that size.
+    addToDesktop();
+    setVisible (true);
+    toFront (true);
+
+    // The only place audio starts: after the window is on screen and every message queued
+    // before has run.
+    juce::MessageManager::callAsync ([window = juce::Component::SafePointer<MainWindow> (this)]
+    {
+        if (window != nullptr)
+            if (auto* mainComponent = dynamic_cast<MainComponent*> (window->getContentComponent()))
+                mainComponent->beginInitialiseAudio();
+    });
+}
+
+void VelloranTapeApplication::MainWindow::closeButtonPressed()
+{
+    if (auto* mainComponent = dynamic_cast<MainComponent*> (getContentComponent()))
+        mainComponent->prepareForShutdown();
+
+    setVisible (false);
+    if (auto* application = juce::JUCEApplication::getInstance())
+        application->systemRequestedQuit();
+}
+
+// The window system gives the keyboard to the window itself (when it first comes to the
+// front, and when it comes back with nothing inside focused), where no key reaches the
+// shortcuts: hand it on to the main component.
+void VelloranTapeApplication::MainWindow::focusGained (FocusChangeType)
+{
+    if (auto* content = getContentComponent(); content != nullptr && ! isCurrentlyBlockedByAnotherModalComponent())
+        content->grabKeyboardFocus();
+}

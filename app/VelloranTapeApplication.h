@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/AppLookAndFeel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+// The application: installs the look-and-feel and the settings file, opens the main window,
+// and takes everything down in order when asked to quit. Any number of copies may run at
+// once; the command line is not read. Message thread only.
+class VelloranTapeApplication final : public juce::JUCEApplication
+{
+public:
+    // The one top-level window: holds the main component, starts the audio once it is on
+    // screen, and gives the keyboard to the main component whenever it gets it itself.
+    class MainWindow final : public juce::DocumentWindow
+    {
+    public:
+        explicit MainWindow (const juce::String& title);
+
+        void closeButtonPressed() override;
+        void focusGained (FocusChangeType) override;
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
+    };
+
+    VelloranTapeApplication() = default;
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted (const juce::String&) override {}
+    void systemRequestedQuit() override { quit(); }
+
+private:
+    // Declared first: its colours are set before any window exists, and it outlives the window.
+    AppLookAndFeel lookAndFeel;
+    std::unique_ptr<MainWindow> mainWindow;
+};

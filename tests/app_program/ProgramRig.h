@@ -1,0 +1,91 @@
+#pragma once
+
+// The program started from a fresh home folder (every test process has its own), and
+// where its controls lie in its window: the main component fills the window's client area.
+#include "support/TestEnvironment.h"
+#include "support/program/ProgramSession.h"
+#include "views/MainComponentLayout.h"
+#include "views/TapeViewLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+struct ProgramRig : ::testing::Test
+{
+    static constexpr int startWidth = 1100, startHeight = 920;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE (testenv::hasDisplay()) << "needs the harness's display";
+        ASSERT_TRUE (testenv::hasJackServer()) << "needs the harness's JACK server";
+    }
+
+    // Starts a copy of the program; its window is found with waitForMainWindows.
+    testenv::BackgroundProgram& startProgram()
+    {
+        programs.push_back (std::make_unique<testenv::BackgroundProgram> (juce::StringArray { VELLORAN_PROGRAM }));
+        EXPECT_TRUE (programs.back()->started());
+        return *programs.back();
+    }
+
+    // The windows titled "Velloran", once there are this many and they stand still.
+    std::vector<testenv::WindowId> waitForMainWindows (size_t count)
+    {
+        auto windows = testenv::waitForWindows ("Velloran", count);
+        EXPECT_TRUE (windows.has_value()) << "expected " << count << " main windows, see "
+                                          << testenv::findWindows ("Velloran").size() << "\n" << outputs();
+        for (const auto window : windows.value_or (std::vector<testenv::WindowId> {}))
+            EXPECT_TRUE (testenv::waitUntilSettled (window));
+        return windows.value_or (std::vector<testenv::WindowId> {});
+    }
+
+    // Closes the window politely; the program must end by itself, with status 0, in 5 s.
+    void closeAndExpectCleanExit (testenv::WindowId window, testenv::BackgroundProgram& program)
+    {
+        ASSERT_TRUE (testenv::closePolitely (window));
+        const auto status = program.waitForExit (5000.0);
+        ASSERT_TRUE (status.has_value()) << "still running 5 s after the close\n" << program.output();
+        EXPECT_EQ (*status, 0) << program.output();
+    }
+
+    juce::String outputs() const
+    {
+        juce::String all;
+        for (const auto& program : programs)
+            all << program->output();
+        return all;
+    }
+
+    static MainComponentLayout mainLayout() { return layoutMainComponent (startWidth, startHeight); }
+    static TapeViewLayout tapeLayout()
+    {
+        const auto area = mainLayout().tapeView;
+        return layoutTapeView (area.getWidth(), area.getHeight());
+    }
+    // A point of the tape view in the main component.
+    static juce::Point<int> inTapeView (juce::Point<int> point) { return mainLayout().tapeView.getPosition() + point; }
+
+    // One pixel of a window's client area as the screen shows it.
+    static juce::uint32 pixelAt (testenv::WindowId window, juce::Point<int> point)
+    {
+        const auto onScreen = testenv::clientArea (window).getPosition() + point;
+        const auto image = testenv::grabScreen ({ onScreen.x, onScreen.y, 1, 1 });
+        return image.isValid() ? image.getPixelAt (0, 0).getARGB() : 0;
+    }
+
+    // The JACK ports of the program's clients on the server.
+    static juce::StringArray programPorts()
+    {
+        juce::ChildProcess list;
+        juce::StringArray ports;
+        if (list.start ("jack_lsp"))
+            for (const auto& port : juce::StringArray::fromLines (list.readAllProcessOutput()))
+                if (port.startsWith ("JUCEJack"))
+                    ports.add (port);
+        return ports;
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    std::vector<std::unique_ptr<testenv::BackgroundProgram>> programs;
+};

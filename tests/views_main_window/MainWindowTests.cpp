@@ -1,0 +1,254 @@
+// The main window as the program opens it, on the harness's desktop. No test clicks into
+// it before pressing a key unless the click is what it tests.
+#include "app/AppLookAndFeel.h"
+#include "app/VelloranTapeApplication.h"
+#include "support/DesktopSession.h"
+#include "support/TestEnvironment.h"
+#include "views/MainComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+namespace
+{
+// The application's look, which also notes what the last alert was made to say.
+struct NotingLookAndFeel final : AppLookAndFeel
+{
+    juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message,
+                                          const juce::String& button1, const juce::String& button2,
+                                          const juce::String& button3, juce::MessageBoxIconType icon,
+                                          int numButtons, juce::Component* associated) override
+    {
+        alertTitle = title;
+        alertMessage = message;
+        return AppLookAndFeel::createAlertWindow (title, message, button1, button2, button3, icon, numButtons, associated);
+    }
+
+    juce::String alertTitle, alertMessage;
+};
+
+juce::AlertWindow* findAlert()
+{
+    for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
+            return alert;
+    return nullptr;
+}
+
+// Counts the keys that reach the main component while it has the focus.
+struct KeyCounter final : juce::KeyListener
+{
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override
+    {
+        presses += key.getKeyCode() == juce::KeyPress::spaceKey ? 1 : 0;
+        return false;
+    }
+    int presses = 0;
+};
+
+struct MainWindowTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE (testenv::hasDisplay()) << "needs the harness's display";
+        // No audio: the JACK server belongs to the suites that run alone.
+        ::unsetenv ("JACK_DEFAULT_SERVER");
+        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+
+        window = std::make_unique<VelloranTapeApplication::MainWindow> ("Velloran");
+        main = dynamic_cast<MainComponent*> (window->getContentComponent());
+        ASSERT_NE (main, nullptr);
+        ASSERT_TRUE (testenv::waitForWindowOnScreen (*window, "Velloran"));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    }
+
+    bool mainHasFocus() const { return juce::Component::getCurrentlyFocusedComponent() == main; }
+
+    // Who has the keyboard, for failure messages.
+    std::string keyboardOwner() const
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        if (focused == nullptr)
+            return "nobody (window active: " + std::to_string (window->isActiveWindow()) + ")";
+        return typeid (*focused).name() + std::string (main->isParentOf (focused) ? " in the main component" : "");
+    }
+
+    void clickAt (juce::Point<int> inMain)
+    {
+        const auto onScreen = main->localPointToGlobal (inMain);
+        ASSERT_EQ (testenv::xdotool ({ "mousemove", juce::String (onScreen.x), juce::String (onScreen.y), "click", "1" }), 0);
+    }
+
+    void key (const char* name) { ASSERT_EQ (testenv::xdotool ({ "key", name }), 0); }
+
+    // Space reaches the shortcuts: the transport starts, and the next Space stops it.
+    void expectSpaceToggles()
+    {
+        key ("space");
+        EXPECT_TRUE (testenv::pumpUntil ([this] { return main->getEngine().isPlaying(); })) << "Space did not start";
+        key ("space");
+        EXPECT_TRUE (testenv::pumpUntil ([this] { return ! main->getEngine().isPlaying(); })) << "Space did not stop";
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    NotingLookAndFeel lookAndFeel;
+    std::unique_ptr<VelloranTapeApplication::MainWindow> window;
+    MainComponent* main = nullptr;
+};
+} // namespace
+
+TEST_F (MainWindowTest, KeysReachTheShortcutsBeforeAnyClick)
+{
+    EXPECT_TRUE (testenv::pumpUntil ([this] { return mainHasFocus(); })) << "the window kept the keyboard for itself";
+    expectSpaceToggles();
+}
+
+TEST_F (MainWindowTest, KeysReachTheShortcutsWhenTheWindowComesBackWithNothingFocused)
+{
+    ASSERT_TRUE (testenv::pumpUntil ([this] { return mainHasFocus(); }));
+    juce::Component::unfocusAllComponents();
+
+    juce::DocumentWindow other ("Other", juce::Colours::black, juce::DocumentWindow::closeButton);
+    other.setUsingNativeTitleBar (true);
+    other.centreWithSize (200, 100);
+    other.setVisible (true);
+    ASSERT_TRUE (testenv::waitForWindowOnScreen (other, "Other"));
+    ASSERT_EQ (testenv::xdotool ({ "search", "--name", "^Other$", "windowactivate" }), 0);
+    ASSERT_TRUE (testenv::pumpUntil ([&other] { return other.isActiveWindow(); }));
+
+    ASSERT_EQ (testenv::xdotool ({ "search", "--name", "^Velloran$", "windowactivate" }), 0);
+    EXPECT_TRUE (testenv::pumpUntil ([this] { return mainHasFocus(); }));
+    expectSpaceToggles();
+}
+
+TEST_F (MainWindowTest, SettingsWindowKeepsTheKeyboardAndItsWholeContentUntilEscape)
+{
+    clickAt (main->getLayout().settingsButton.getCentre());
+    ASSERT_TRUE (testenv::pumpUntil ([this] { return main->getSettingsWindow() != nullptr; }));
+    EXPECT_FALSE (mainHasFocus()) << "the main component took the keyboard as the dialog opened";
+    auto* settings = main->getSettingsWindow();
+    ASSERT_TRUE (testenv::waitForWindowOnScreen (*settings, "Settings"));
+
+    EXPECT_TRUE (settings->isCurrentlyModal());
+    EXPECT_TRUE (testenv::pumpUntil ([settings] { return settings->hasKeyboardFocus (true); }))
+        << "the keyboard went back to the main window";
+    ASSERT_NE (settings->getContentComponent(), nullptr);
+    EXPECT_EQ (settings->getContentComponent()->getWidth(), 860) << "the settings content's own size";
+    EXPECT_EQ (settings->getContentComponent()->getHeight(), 784) << "the settings content's own size";
+    const auto offset = settings->getScreenBounds().getCentre() - main->getScreenBounds().getCentre();
+    EXPECT_LE (std::abs (offset.x), 1) << "centred on the main window";
+    EXPECT_LE (std::abs (offset.y), 1) << "centred on the main window";
+
+    key ("Escape");
+    EXPECT_TRUE (testenv::pumpUntil ([this] { return main->getSettingsWindow() == nullptr; })) << "Escape closes it";
+    EXPECT_TRUE (testenv::pumpUntil ([this] { return mainHasFocus(); })) << "the keyboard is with " << keyboardOwner();
+    expectSpaceToggles();
+}
+
+TEST_F (MainWindowTest, HelpAlertKeepsTheKeyboardUntilClosed)
+{
+    clickAt (main->getLayout().helpButton.getCentre());
+    juce::AlertWindow* alert = nullptr;
+    ASSERT_TRUE (testenv::pumpUntil ([&alert] { return (alert = findAlert()) != nullptr; }));
+    EXPECT_FALSE (mainHasFocus()) << "the main component took the keyboard as the alert opened";
+    EXPECT_EQ (lookAndFeel.alertTitle, "Keyboard Shortcuts");
+    EXPECT_EQ (lookAndFeel.alertMessage, getKeyboardHelpText());
+    EXPECT_TRUE (testenv::pumpUntil ([&alert] { return alert->hasKeyboardFocus (true); }))
+        << "the keyboard went back to the main window";
+
+    key ("Return");
+    EXPECT_TRUE (testenv::pumpUntil ([] { return findAlert() == nullptr; })) << "Return closes it";
+    EXPECT_TRUE (testenv::pumpUntil ([this] { return mainHasFocus(); })) << "the keyboard is with " << keyboardOwner();
+    expectSpaceToggles();
+}
+
+TEST_F (MainWindowTest, HeldSpaceTogglesOnceAndThePressAfterTheReleaseAgain)
+{
+    ASSERT_TRUE (testenv::pumpUntil ([this] { return mainHasFocus(); }));
+    KeyCounter counter;
+    main->addKeyListener (&counter);
+
+    ASSERT_EQ (testenv::xdotool ({ "keydown", "space" }), 0);
+    EXPECT_TRUE (testenv::pumpUntil ([&counter] { return counter.presses >= 4; })) << "the key did not repeat";
+    ASSERT_EQ (testenv::xdotool ({ "keyup", "space" }), 0);
+    testenv::pumpFor (100);
+    EXPECT_TRUE (main->getEngine().isPlaying()) << "after " << counter.presses << " presses";
+
+    key ("space");
+    EXPECT_TRUE (testenv::pumpUntil ([this] { return ! main->getEngine().isPlaying(); }));
+    main->removeKeyListener (&counter);
+}
+
+// Ctrl and Alt matter only to the digits: Ctrl+M mutes like M.
+TEST_F (MainWindowTest, CtrlWithALetterActsAsTheLetter)
+{
+    ASSERT_TRUE (testenv::pumpUntil ([this] { return mainHasFocus(); }));
+    key ("ctrl+m");
+    EXPECT_TRUE (testenv::pumpUntil ([this] { return main->getEngine().isMuted (0); }));
+    key ("ctrl+2");
+    testenv::pumpFor (100);
+    EXPECT_EQ (main->getActivePanel(), Panel::preTape) << "Ctrl+2 is not a shortcut";
+}
+
+TEST_F (MainWindowTest, ATextBeingTypedKeepsItsKeys)
+{
+    auto& field = main->getTapeView().getTempoField();
+    clickAt (main->getLocalPoint (&field, field.getLocalBounds().getCentre()));
+    ASSERT_TRUE (testenv::pumpUntil ([&field] { return field.getCurrentTextEditor() != nullptr; }));
+
+    key ("space");
+    key ("r");
+    testenv::pumpFor (100);
+    EXPECT_FALSE (main->getEngine().isPlaying());
+    EXPECT_EQ (main->getEngine().getRecordMode (0), RecordMode::off);
+
+    key ("Escape");
+    EXPECT_TRUE (testenv::pumpUntil ([&field] { return field.getCurrentTextEditor() == nullptr; }));
+}
+
+namespace
+{
+// A dialog that leaves its modal state when it is raised: ending the modal state below it
+// raises it, so ending one ends two.
+struct LeavesWhenRaised final : juce::DocumentWindow
+{
+    LeavesWhenRaised() : juce::DocumentWindow ("Raised", juce::Colours::black, juce::DocumentWindow::closeButton) {}
+
+    void broughtToFront() override
+    {
+        if (armed && isCurrentlyModal (false))
+            exitModalState (0);
+    }
+
+    bool armed = false;
+};
+} // namespace
+
+TEST_F (MainWindowTest, ShutDownSkipsModalStatesThatEndedWithAnother)
+{
+    juce::DocumentWindow below ("Below", juce::Colours::black, juce::DocumentWindow::closeButton);
+    LeavesWhenRaised above;
+    for (auto* dialog : { static_cast<juce::DocumentWindow*> (&below), static_cast<juce::DocumentWindow*> (&above) })
+    {
+        dialog->setUsingNativeTitleBar (true);
+        dialog->centreWithSize (200, 100);
+        dialog->setVisible (true);
+        dialog->enterModalState (true, nullptr, false);
+    }
+    above.armed = true;
+    ASSERT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 2);
+
+    main->prepareForShutdown();
+    EXPECT_FALSE (below.isCurrentlyModal (false));
+    EXPECT_FALSE (above.isCurrentlyModal (false));
+    EXPECT_FALSE (main->getEngine().isPlaying());
+}
