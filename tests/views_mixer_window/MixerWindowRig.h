@@ -1,7 +1,7 @@
 #pragma once
 
 // The mixer panel in a window on the harness's desktop, on an engine started at 48 kHz on a
-// test device (or a device of the test's choosing), with a recorder in place of its alerts, a folder for the exported files and
+// test device, with a recorder in place of its alerts, a folder for the exported files and
 // a tone to put on tape. The Export button is clicked with xdotool, as a person would.
 #include "app/AppColours.h"
 #include "app/AppLookAndFeel.h"
@@ -71,7 +71,7 @@ struct MixerWindowRig : ::testing::Test
         AppSettings::getInstance().configureStorage();
         AppSettings::getInstance().setExportSettings ({});
         engine->setCountInEnabled (false);
-        ASSERT_NO_FATAL_FAILURE (startAudio());
+        engine->audioDeviceAboutToStart (&device);
 
         panel = std::make_unique<TrackMixerPanel> (*engine);
         panel->alerts.show = [this] (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message)
@@ -106,13 +106,9 @@ struct MixerWindowRig : ::testing::Test
     {
         window.reset();
         panel.reset();
-        stopAudio();
+        engine->audioDeviceStopped();
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
-
-    // The engine runs on a test device unless a test plays it on another.
-    virtual void startAudio() { engine->audioDeviceAboutToStart (&device); }
-    virtual void stopAudio() { engine->audioDeviceStopped(); }
 
     static void clickAt (juce::Component& component, juce::Point<int> inComponent)
     {
