@@ -180,7 +180,17 @@ TEST (MainWindowOnJack, ATakeRecordedFromTheInterfaceExportsThroughTheMixerTab)
         testenv::pumpFor (200);
         testenv::saveRender (testenv::grabScreen (window.getScreenBounds().getUnion (alert->getScreenBounds())),
                              "main-mixer-tab-export-complete");
-        alert->exitModalState (0);
+        // OK closes it, and the keyboard is the shortcuts' again: Space plays (what a
+        // musician presses next), and Space stops.
+        juce::Component::SafePointer<juce::AlertWindow> open (alert);
+        for (auto* child : alert->getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "OK")
+                click (*button);
+        ASSERT_TRUE (testenv::pumpUntil ([&open] { return open == nullptr || ! open->isCurrentlyModal(); }, 5000.0));
+        xdotool ({ "key", "space" });
+        EXPECT_TRUE (testenv::pumpUntil ([&engine] { return engine.isPlaying(); })) << "Space did not reach the shortcuts";
+        xdotool ({ "key", "space" });
+        EXPECT_TRUE (testenv::pumpUntil ([&engine] { return ! engine.isPlaying(); }));
 
         const auto file = folder.getChildFile ("first take.aiff");
         EXPECT_EQ (testenv::namesIn (folder), "first take.aiff");
