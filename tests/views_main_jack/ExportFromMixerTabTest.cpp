@@ -6,15 +6,14 @@
 #include "app/AppLookAndFeel.h"
 #include "app/VelloranTapeApplication.h"
 #include "engine/AppSettings.h"
-#include "engine_jack/LoopbackClient.h"
 #include "support/DesktopSession.h"
 #include "support/FakeZenity.h"
 #include "support/FolderContents.h"
-#include "support/JackTestDevice.h"
 #include "support/RenderFolder.h"
 #include "support/SoxReading.h"
 #include "support/TestEnvironment.h"
 #include "views/MainComponent.h"
+#include "views_main_jack/ProgramOnJack.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +25,8 @@
 
 namespace
 {
-constexpr double serverRate = 48000.0;
-constexpr int serverPeriod = 256;
+using namespace programjack;
+
 constexpr std::array<float, 2> amplitudes { 0.5f, 0.25f }; // fed on inputs 1 and 2
 
 void xdotool (const juce::StringArray& arguments)
@@ -91,9 +90,7 @@ TEST (MainWindowOnJack, ATakeRecordedFromTheInterfaceExportsThroughTheMixerTab)
     // Chosen in an earlier session: AIFF, 44.1 kHz (the tape runs at 48), 16 bits, 1 s tail.
     auto& settings = AppSettings::getInstance();
     settings.configureStorage();
-    settings.saveAudioDeviceState (testenv::jackDeviceStateFor (client.name, serverRate, serverPeriod,
-                                                                AudioDeviceController::numInputChannelsWanted,
-                                                                AudioDeviceController::numOutputChannelsWanted).get());
+    saveDeviceStateFor (client);
     settings.setExportSettings ({ storedFormatId (ExportFormat::aiff), 44100.0, 16, 1.0 });
     const auto folder = juce::File::createTempFile ("-export-e2e");
     ASSERT_TRUE (folder.createDirectory());
@@ -105,23 +102,7 @@ TEST (MainWindowOnJack, ATakeRecordedFromTheInterfaceExportsThroughTheMixerTab)
         ASSERT_TRUE (testenv::waitForWindowOnScreen (window, "Velloran"));
         auto& engine = main->getEngine();
 
-        auto& devices = main->getDeviceController().getDeviceManager();
-        ASSERT_TRUE (testenv::pumpUntil ([&]
-        {
-            auto* device = devices.getCurrentAudioDevice();
-            return device != nullptr && device->getActiveInputChannels().countNumberOfSetBits() == 16
-                && device->getActiveOutputChannels().countNumberOfSetBits() == 2;
-        }, 10000.0)) << "the saved JACK device did not open";
-
-        // Device channel c is wired to the feed port it is named after: play tone c on it.
-        const auto inputNames = devices.getCurrentAudioDevice()->getInputChannelNames();
-        std::array<int, LoopbackClient::numFeeds> feedOfChannel {};
-        for (int c = 0; c < LoopbackClient::numFeeds; ++c)
-        {
-            ASSERT_TRUE (inputNames[c].startsWith ("feed_")) << inputNames[c];
-            feedOfChannel[(size_t) c] = inputNames[c].getTrailingIntValue() - 1;
-        }
-        client.route (feedOfChannel, { 0, 1 });
+        ASSERT_NO_FATAL_FAILURE (waitForDeviceAndRoute (*main, client));
 
         // R arms track 1, Space plays; Space again stops.
         ASSERT_TRUE (testenv::pumpUntil ([main] { return juce::Component::getCurrentlyFocusedComponent() == main; }))
@@ -218,8 +199,8 @@ TEST (MainWindowOnJack, ATakeRecordedFromTheInterfaceExportsThroughTheMixerTab)
             for (size_t side = 0; side < 2; ++side)
             {
                 const auto sampleAt = [&samples = audio->samples[side]] (int64_t n) { return samples[(size_t) n]; };
-                ownLevels[side].push_back (testenv::toneLevel (sampleAt, from, stretch, LoopbackClient::toneFrequencies[side], fileRate));
-                otherLevels[side].push_back (testenv::toneLevel (sampleAt, from, stretch, LoopbackClient::toneFrequencies[1 - side], fileRate));
+                ownLevels[side].push_back (toneLevel (sampleAt, from, stretch, LoopbackClient::toneFrequencies[side], fileRate));
+                otherLevels[side].push_back (toneLevel (sampleAt, from, stretch, LoopbackClient::toneFrequencies[1 - side], fileRate));
             }
         ASSERT_GE (ownLevels[0].size(), 8u);
         const auto median = [] (std::vector<double> values)
