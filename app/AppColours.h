@@ -15,6 +15,10 @@ inline const juce::Colour clip { 0xffff0000 };
 inline const juce::Colour outline = white.withAlpha ((juce::uint8) 0x2e);   // boxes, menus, alerts
 inline const juce::Colour highlight = white.withAlpha ((juce::uint8) 0x1f); // highlighted menu row, separators
 inline constexpr juce::uint8 inactiveTextAlpha = 0x52;                     // a greyed-out menu item
+inline const juce::Colour panelOutline = white.withAlpha ((juce::uint8) 0x38); // panel, strip and module frames
+inline const juce::Colour sliderTrack = white.withAlpha ((juce::uint8) 0x29);  // a linear slider's groove
+inline const juce::Colour scrollThumb = white.withAlpha ((juce::uint8) 0x52);
+inline const juce::Colour scrollTrack = white.withAlpha ((juce::uint8) 0x14);
 
 // A track's colour as stored in the settings (index clamped to 0..3 by the store).
 juce::Colour getTrackColour (int track);

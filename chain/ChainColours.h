@@ -6,12 +6,12 @@
 // comes from AppColours or the shown track's colour.
 namespace ChainColours
 {
-inline const juce::Colour panelOutline = AppColours::white.withAlpha ((juce::uint8) 0x38);
-inline const juce::Colour scrollThumb = AppColours::white.withAlpha (0.32f);
-inline const juce::Colour scrollTrack = AppColours::white.withAlpha (0.08f);
+inline const juce::Colour panelOutline = AppColours::panelOutline;
+inline const juce::Colour scrollThumb = AppColours::scrollThumb;
+inline const juce::Colour scrollTrack = AppColours::scrollTrack;
 inline const juce::Colour fieldOutline = AppColours::white.withAlpha (0.18f); // input box, EQ frequency fields
-inline const juce::Colour sliderTrack = AppColours::white.withAlpha ((juce::uint8) 41);
-inline const juce::Colour knobOutline = AppColours::white.withAlpha ((juce::uint8) 46); // also the makeup slider's groove
+inline const juce::Colour sliderTrack = AppColours::sliderTrack;
+inline const juce::Colour knobOutline = AppColours::outline; // also the makeup slider's groove
 inline const juce::Colour faceText = AppColours::white.withAlpha (0.72f); // captions and values on the faces
 inline const juce::Colour syncText = faceText; // the sync buttons read as the captions around them
 inline const juce::Colour modeOutline = AppColours::white.withAlpha ((juce::uint8) 0x3d);

@@ -2,9 +2,10 @@
 
 // An engine started on a test device with tape put on it by hand, a folder of its own
 // for the exported files, and two independent ways to read a file back: the framework's
-// readers and the sox command.
+// readers and the sox command (support/SoxReading.h).
 #include "engine/TapeEngine.h"
 #include "support/FolderContents.h"
+#include "support/SoxReading.h"
 #include "device/TestAudioDevice.h"
 
 #include <gtest/gtest.h>
@@ -43,15 +44,10 @@ inline ExportSettings request (int formatId, double rate, int bits, double tail)
     return r;
 }
 
-struct Audio
-{
-    double rate = 0.0;
-    int channels = 0;
-    int bits = 0;
-    std::vector<std::vector<float>> samples; // [channel][frame]
-
-    int64_t frames() const { return samples.empty() ? 0 : (int64_t) samples[0].size(); }
-};
+using testenv::Audio;
+using testenv::readWithSox;
+using testenv::runProgram;
+using testenv::soxInfo;
 
 // The framework's reading of a file.
 inline std::optional<Audio> readWithJuce (const juce::File& file)
@@ -70,54 +66,6 @@ inline std::optional<Audio> readWithJuce (const juce::File& file)
     reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
     for (int c = 0; c < audio.channels; ++c)
         audio.samples.emplace_back (buffer.getReadPointer (c), buffer.getReadPointer (c) + buffer.getNumSamples());
-    return audio;
-}
-
-inline juce::MemoryBlock runProgram (const juce::StringArray& arguments)
-{
-    juce::ChildProcess process;
-    juce::MemoryBlock out;
-    if (! process.start (arguments, juce::ChildProcess::wantStdOut))
-        return out;
-
-    char chunk[65536];
-    for (;;)
-    {
-        const auto n = process.readProcessOutput (chunk, (int) sizeof (chunk));
-        if (n <= 0)
-            break;
-        out.append (chunk, (size_t) n);
-    }
-    process.waitForProcessToFinish (60000);
-    return out;
-}
-
-inline juce::String soxInfo (const juce::File& file, const char* option)
-{
-    return runProgram ({ "sox", "--i", option, file.getFullPathName() }).toString().trim();
-}
-
-// sox's reading of a file: the header through `sox --i`, the samples as raw 32-bit floats.
-inline std::optional<Audio> readWithSox (const juce::File& file)
-{
-    Audio audio;
-    audio.rate = soxInfo (file, "-r").getDoubleValue();
-    audio.channels = soxInfo (file, "-c").getIntValue();
-    audio.bits = soxInfo (file, "-b").getIntValue();
-    const auto frames = soxInfo (file, "-s").getLargeIntValue();
-    if (audio.channels <= 0 || audio.rate <= 0.0)
-        return std::nullopt;
-
-    const auto raw = runProgram ({ "sox", file.getFullPathName(), "-t", "f32", "-e", "floating-point", "-" });
-    const auto count = raw.getSize() / sizeof (float) / (size_t) audio.channels;
-    if ((int64_t) count != frames)
-        return std::nullopt;
-
-    const auto* values = static_cast<const float*> (raw.getData());
-    audio.samples.assign ((size_t) audio.channels, std::vector<float> (count));
-    for (size_t i = 0; i < count; ++i)
-        for (int c = 0; c < audio.channels; ++c)
-            audio.samples[(size_t) c][i] = values[i * (size_t) audio.channels + (size_t) c];
     return audio;
 }
 

@@ -10,14 +10,14 @@ TEST_F (TapeViewRig, RenderFourRecordedLanesForALook)
     makeView();
     view->setSelectedTrack (1);
     view->timerCallback();
-    savePng (snapshot(), "tape-view-1072x630");
+    testenv::saveRender (snapshot(), "tape-view-1072x630");
 
     moveTo (12 * samplesPerBeat());
     engine->setMetronomeEnabled (true);
     view->getZoomSlider().setValue (0.0);
     now += 0.033;
     view->timerCallback();
-    savePng (snapshot(), "tape-view-on-marker-zoomed-out");
+    testenv::saveRender (snapshot(), "tape-view-on-marker-zoomed-out");
 
     engine->setCountInEnabled (false);
     engine->startTransport();
@@ -25,9 +25,9 @@ TEST_F (TapeViewRig, RenderFourRecordedLanesForALook)
     view->setSelectedTrack (3);
     now += 0.033;
     view->timerCallback();
-    savePng (snapshot(), "tape-view-playing");
+    testenv::saveRender (snapshot(), "tape-view-playing");
 
     makeView (1072, 300);
     view->timerCallback();
-    savePng (snapshot(), "tape-view-1072x300");
+    testenv::saveRender (snapshot(), "tape-view-1072x300");
 }

@@ -5,6 +5,7 @@
 #include "app/AppColours.h"
 #include "engine/TapeEngine.h"
 #include "support/RecordedTape.h"
+#include "support/RenderFolder.h"
 #include "device/TestAudioDevice.h"
 #include "views/TapeView.h"
 
@@ -98,17 +99,5 @@ struct TapeViewRig : ::testing::Test
         const float meters[] = { 0.7f, 0.45f, 1.0f, 0.25f };
         for (int track = 0; track < numTracks; ++track)
             engine->tracks[(size_t) track].tapeMeter.store (meters[track]);
-    }
-
-    // Writes what the view paints to the render folder, for a person to look at.
-    static void savePng (const juce::Image& image, const juce::String& name)
-    {
-        const juce::File folder (VELLORAN_RENDER_DIR);
-        folder.createDirectory();
-        const auto file = folder.getChildFile (name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        juce::PNGImageFormat().writeImageToStream (image, out);
     }
 };

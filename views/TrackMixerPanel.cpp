@@ -1,0 +1,224 @@
+#include "views/TrackMixerPanel.h"
+
+#include "app/AppColours.h"
+#include "engine/AppSettings.h"
+#include "engine/MixerLaw.h"
+#include "engine/TapeEngine.h"
+#include "views/TrackMixerPainting.h"
+
+namespace
+{
+constexpr int repaintPeriodMs = 33;
+constexpr int scrollBarThickness = 8;
+
+constexpr double faderStep = 0.1, knobStep = 0.01;
+
+// A knob turns from 7 o'clock to 5 o'clock through 12 and stops at both ends.
+constexpr float knobStartAngle = 1.2f * juce::MathConstants<float>::pi;
+constexpr float knobEndAngle = 2.8f * juce::MathConstants<float>::pi;
+
+void setResetValue (juce::Slider& slider, double value)
+{
+    // A double-click or an Alt-click puts the control back.
+    slider.setDoubleClickReturnValue (true, value, juce::ModifierKeys::altModifier);
+}
+} // namespace
+
+TrackMixerPanel::TrackMixerPanel (TapeEngine& e) : engine (e)
+{
+    AppSettings::getInstance().addChangeListener (this);
+
+    viewport.setViewedComponent (&content, false);
+    viewport.setScrollBarsShown (false, true);
+    viewport.setScrollBarThickness (scrollBarThickness);
+    viewport.getHorizontalScrollBar().setColour (juce::ScrollBar::thumbColourId, AppColours::scrollThumb);
+    viewport.getHorizontalScrollBar().setColour (juce::ScrollBar::trackColourId, AppColours::scrollTrack);
+    addAndMakeVisible (viewport);
+
+    for (int track = 0; track < numTracks; ++track)
+    {
+        auto& fader = levelFaders[(size_t) track];
+        configureFader (fader);
+        fader.onValueChange = [this, track]
+        {
+            engine.setVolumeDb (track, (float) levelFaders[(size_t) track].getValue());
+            content.repaint();
+        };
+        content.addAndMakeVisible (fader);
+
+        auto& pan = panKnobs[(size_t) track];
+        configureKnob (pan, -1.0, 1.0);
+        pan.onValueChange = [this, track]
+        {
+            engine.setPan (track, (float) panKnobs[(size_t) track].getValue());
+            content.repaint();
+        };
+        content.addAndMakeVisible (pan);
+    }
+
+    for (int send = 0; send < numSends; ++send)
+        for (int track = 0; track < numTracks; ++track)
+        {
+            auto& knob = sendKnobs[(size_t) send][(size_t) track];
+            configureKnob (knob, 0.0, 1.0);
+            knob.onValueChange = [this, send, track]
+            {
+                engine.setSendLevel (track, send, (float) sendKnobs[(size_t) send][(size_t) track].getValue());
+                content.repaint();
+            };
+            content.addAndMakeVisible (knob);
+        }
+
+    configureExportControls();
+    loadExportSettings();
+    syncFromEngine();
+    startTimer (repaintPeriodMs);
+}
+
+TrackMixerPanel::~TrackMixerPanel()
+{
+    AppSettings::getInstance().removeChangeListener (this);
+    fileChooser.reset(); // a dialog still open goes with it, its answer unheard
+}
+
+void TrackMixerPanel::configureFader (juce::Slider& fader)
+{
+    fader.setSliderStyle (juce::Slider::LinearVertical);
+    fader.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    fader.setRange (mixerLaw::lowestFaderDb, mixerLaw::highestFaderDb, faderStep);
+    setResetValue (fader, 0.0);
+    fader.setColour (juce::Slider::trackColourId, AppColours::sliderTrack);
+    fader.setColour (juce::Slider::thumbColourId, AppColours::white);
+    fader.setColour (juce::Slider::backgroundColourId, AppColours::background);
+}
+
+void TrackMixerPanel::configureKnob (juce::Slider& knob, double minimum, double maximum)
+{
+    knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    knob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    knob.setRange (minimum, maximum, knobStep);
+    setResetValue (knob, 0.0);
+    knob.setRotaryParameters (knobStartAngle, knobEndAngle, true);
+    knob.setColour (juce::Slider::rotarySliderOutlineColourId, AppColours::outline);
+    knob.setColour (juce::Slider::thumbColourId, AppColours::white);
+}
+
+void TrackMixerPanel::configureExportControls()
+{
+    const auto boxes = getExportBoxes();
+    boxes.addItems();
+    for (auto* box : boxes.all())
+    {
+        box->setColour (juce::ComboBox::backgroundColourId, AppColours::background);
+        box->setColour (juce::ComboBox::outlineColourId, AppColours::outline);
+        box->setColour (juce::ComboBox::textColourId, AppColours::text);
+        box->setColour (juce::ComboBox::arrowColourId, AppColours::text);
+        box->onChange = [this] { storeExportSettings(); };
+        content.addAndMakeVisible (*box);
+    }
+
+    exportButton.setColour (juce::TextButton::buttonColourId, AppColours::background);
+    exportButton.setColour (juce::TextButton::buttonOnColourId, AppColours::background);
+    exportButton.setColour (juce::TextButton::textColourOffId, AppColours::text);
+    exportButton.setColour (juce::TextButton::textColourOnId, AppColours::text);
+    exportButton.onClick = [this] { launchExportChooser(); };
+    content.addAndMakeVisible (exportButton);
+}
+
+//==============================================================================
+void TrackMixerPanel::applyTrackColours()
+{
+    for (int track = 0; track < numTracks; ++track)
+    {
+        const auto colour = AppColours::getTrackColour (track);
+        levelFaders[(size_t) track].setColour (juce::Slider::thumbColourId, colour);
+        panKnobs[(size_t) track].setColour (juce::Slider::rotarySliderFillColourId, colour);
+        for (auto& knobsOfSend : sendKnobs)
+            knobsOfSend[(size_t) track].setColour (juce::Slider::rotarySliderFillColourId, colour);
+    }
+}
+
+// Once, at construction: from then on the controls are the only writers of these fields.
+void TrackMixerPanel::syncFromEngine()
+{
+    applyTrackColours();
+    for (int track = 0; track < numTracks; ++track)
+    {
+        levelFaders[(size_t) track].setValue (engine.getVolumeDb (track), juce::dontSendNotification);
+        panKnobs[(size_t) track].setValue (engine.getPan (track), juce::dontSendNotification);
+        for (int send = 0; send < numSends; ++send)
+            sendKnobs[(size_t) send][(size_t) track].setValue (engine.getSendLevel (track, send),
+                                                               juce::dontSendNotification);
+    }
+    layoutStrips();
+    repaint();
+    content.repaint();
+}
+
+void TrackMixerPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source != &AppSettings::getInstance())
+        return;
+    loadExportSettings();
+    applyTrackColours();
+    repaint();
+    content.repaint();
+}
+
+void TrackMixerPanel::timerCallback()
+{
+    content.repaint();
+}
+
+//==============================================================================
+void TrackMixerPanel::resized()
+{
+    viewport.setBounds (mixerViewportBounds (getWidth(), getHeight()));
+    layoutStrips();
+}
+
+void TrackMixerPanel::layoutStrips()
+{
+    layout = layoutTrackMixer (viewport.getWidth(), viewport.getHeight());
+    content.setSize (layout.content.getWidth(), layout.content.getHeight());
+
+    for (int track = 0; track < numTracks; ++track)
+    {
+        levelFaders[(size_t) track].setBounds (layout.tracks[(size_t) track].fader);
+        panKnobs[(size_t) track].setBounds (layout.tracks[(size_t) track].panKnob);
+        for (int send = 0; send < numSends; ++send)
+            sendKnobs[(size_t) send][(size_t) track].setBounds (layout.sends[(size_t) send].knobs[(size_t) track]);
+    }
+
+    const auto& block = layout.exportBlock;
+    formatBox.setBounds (block.formatBox);
+    rateBox.setBounds (block.rateBox);
+    depthBox.setBounds (block.depthBox);
+    tailBox.setBounds (block.tailBox);
+    exportButton.setBounds (block.exportButton);
+}
+
+void TrackMixerPanel::paint (juce::Graphics& g)
+{
+    paintMixerFrame (g, getWidth(), getHeight());
+}
+
+void TrackMixerPanel::paintContent (juce::Graphics& g)
+{
+    for (int track = 0; track < numTracks; ++track)
+        paintTrackStrip (g, layout.tracks[(size_t) track],
+                         { AppColours::getTrackColour (track), engine.getOutputMeter (track),
+                           levelFaders[(size_t) track].getValue(), panKnobs[(size_t) track].getValue() });
+
+    for (int send = 0; send < numSends; ++send)
+    {
+        std::array<double, numTracks> levels {};
+        for (int track = 0; track < numTracks; ++track)
+            levels[(size_t) track] = sendKnobs[(size_t) send][(size_t) track].getValue();
+        paintSendStrip (g, layout.sends[(size_t) send], send, levels);
+    }
+
+    const auto shown = ExportChoices::storedForIds (getExportBoxes().getSelectedIds());
+    paintExportBlock (g, layout.exportBlock,
+                      { formatBox.getText(), formatSampleRate (shown.sampleRate), depthBox.getText(), tailBox.getText() });
+}
