@@ -7,6 +7,7 @@
 #include "views/MainComponentLayout.h"
 #include "views/PanelStandIns.h"
 #include "views/TapeView.h"
+#include "views/settings/AppSettingsComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -28,7 +29,7 @@ public:
     // takes the same constructor arguments, so the real one replaces it here.
     using ChainPanel = TrackControlChain;
     using MixerPanel = EmptyPanel;                  // TrackMixerPanel
-    using SettingsContent = SettingsContentStandIn; // AppSettingsComponent
+    using SettingsContent = AppSettingsComponent;
 
     class SettingsWindow;
 
