@@ -71,23 +71,8 @@ UserSettingsSection::UserSettingsSection (TapeEngine& tapeEngine) : engine (&tap
     beatsPerBarLabel.onTextChange = [this] { storeDefaultBeatsPerBar(); };
     addAndMakeVisible (beatsPerBarLabel);
 
-    metronomeToggle.setTriggeredOnMouseDown (false);
-    metronomeToggle.onClick = [this]
-    {
-        const bool on = metronomeToggle.getToggleState();
-        AppSettings::getInstance().setDefaultMetronomeEnabled (on);
-        engine->setMetronomeEnabled (on);
-    };
-    addAndMakeVisible (metronomeToggle);
-
-    countInToggle.setTriggeredOnMouseDown (false);
-    countInToggle.onClick = [this]
-    {
-        const bool on = countInToggle.getToggleState();
-        AppSettings::getInstance().setDefaultCountInEnabled (on);
-        engine->setCountInEnabled (on);
-    };
-    addAndMakeVisible (countInToggle);
+    configureSwitch (metronomeToggle, &AppSettings::setDefaultMetronomeEnabled, &TapeEngine::setMetronomeEnabled);
+    configureSwitch (countInToggle, &AppSettings::setDefaultCountInEnabled, &TapeEngine::setCountInEnabled);
 
     loadFromSettings();
 }
@@ -97,6 +82,19 @@ UserSettingsSection::~UserSettingsSection()
     AppSettings::getInstance().removeChangeListener (this);
     if (auto* selector = activeColourSelector.getComponent())
         selector->removeChangeListener (this);
+}
+
+void UserSettingsSection::configureSwitch (ToggleButton& toggle, void (AppSettings::*store) (bool),
+                                           void (TapeEngine::*apply) (bool) noexcept)
+{
+    toggle.setTriggeredOnMouseDown (false);
+    toggle.onClick = [this, &toggle, store, apply]
+    {
+        const bool on = toggle.getToggleState();
+        (AppSettings::getInstance().*store) (on);
+        (engine->*apply) (on);
+    };
+    addAndMakeVisible (toggle);
 }
 
 void UserSettingsSection::configureLabelEditor (juce::Label& label, int maximumDigits)
@@ -226,7 +224,7 @@ void UserSettingsSection::ColourButton::paintButton (juce::Graphics& g, bool hig
     g.setColour (down ? colour.brighter (swatchDownBrightening)
                       : highlighted ? colour.brighter (swatchOverBrightening) : colour);
     g.fillRoundedRectangle (area, controlCornerRadius);
-    g.setColour (SettingsColours::swatchOutline);
+    g.setColour (SettingsColours::controlOutline);
     g.drawRoundedRectangle (area, controlCornerRadius, 1.0f);
 }
 
@@ -247,7 +245,7 @@ void UserSettingsSection::ToggleButton::paintButton (juce::Graphics& g, bool hig
 
     g.setColour (fill);
     g.fillRoundedRectangle (area, controlCornerRadius);
-    g.setColour (on ? AppColours::white : SettingsColours::swatchOutline);
+    g.setColour (on ? AppColours::white : SettingsColours::controlOutline);
     g.drawRoundedRectangle (area, controlCornerRadius, 1.0f);
 
     g.setColour (on ? AppColours::background : AppColours::text);
