@@ -138,11 +138,18 @@ TEST_F (SettingsWindowTest, ASwatchOpensTheTracksColourSelectorInACallOut)
     EXPECT_EQ (dialog->getUserSection().getActiveColourSelector(), selector);
     testenv::saveRender (testenv::grabScreen (findCallOut()->getScreenBounds()), "settings_colour_call_out");
 
+    testenv::pumpFor (100);
+    EXPECT_EQ (storedColour (1).getARGB(), AppSettings::getDefaultTrackColourArgb (1)) << "opening stored something";
+
+    // The selector's alpha slider goes below 255: the store keeps all 32 bits.
+    selector->setCurrentColour (juce::Colour (0x80ff0000));
+    EXPECT_TRUE (testenv::pumpUntil ([] { return storedColour (1).getARGB() == 0x80ff0000u; }));
+    AppSettings::getInstance().setTrackColourArgb (1, AppSettings::getDefaultTrackColourArgb (1));
+
     // A click outside dismisses it, and the section forgets the selector.
     clickOnScreen (dialog->getScreenBounds().getBottomLeft() + juce::Point<int> (20, -20));
     EXPECT_TRUE (testenv::pumpUntil ([] { return findCallOut() == nullptr; }));
     EXPECT_EQ (dialog->getUserSection().getActiveColourSelector(), nullptr);
-    EXPECT_EQ (storedColour (1).getARGB(), AppSettings::getDefaultTrackColourArgb (1)) << "opening stored nothing";
 }
 
 TEST_F (SettingsWindowTest, AChosenColourIsStoredAndEveryViewOfTheTrackShowsIt)
