@@ -12,6 +12,7 @@
 namespace
 {
 constexpr float fieldFontHeight = 15.0f;
+constexpr int bpmDigits = 3, beatsPerBarDigits = 2; // 300 and 16 are the largest kept
 constexpr float switchFontHeight = 12.0f;
 constexpr float controlCornerRadius = 8.0f;
 constexpr int colourSelectorWidth = 300, colourSelectorHeight = 400;
@@ -63,11 +64,11 @@ UserSettingsSection::UserSettingsSection (TapeEngine& tapeEngine) : engine (&tap
         addAndMakeVisible (button);
     }
 
-    configureLabelEditor (bpmLabel, 3);
+    configureLabelEditor (bpmLabel, bpmDigits);
     bpmLabel.onTextChange = [this] { storeDefaultBpm(); };
     addAndMakeVisible (bpmLabel);
 
-    configureLabelEditor (beatsPerBarLabel, 2);
+    configureLabelEditor (beatsPerBarLabel, beatsPerBarDigits);
     beatsPerBarLabel.onTextChange = [this] { storeDefaultBeatsPerBar(); };
     addAndMakeVisible (beatsPerBarLabel);
 
