@@ -5,6 +5,7 @@
 #include "views_settings/BoxItems.h"
 #include "device_controller/DeviceTestSupport.h"
 #include "engine_jack/LoopbackClient.h"
+#include "support/RenderFolder.h"
 #include "support/TestEnvironment.h"
 #include "views/MainComponent.h"
 #include "views/settings/AppSettingsComponent.h"
@@ -70,6 +71,11 @@ TEST_F (TechnicalOnJack, ShowsTheServersDeviceRateAndPeriod)
     EXPECT_EQ (section().getSampleRateBox().getText(), "48 kHz");
     EXPECT_EQ (section().getBufferSizeBox().getText(), juce::String (serverPeriod) + " samples");
     EXPECT_EQ (manager().getCurrentAudioDevice()->getCurrentSampleRate(), serverRate);
+
+    AppLookAndFeel lookAndFeel;
+    dialog->setLookAndFeel (&lookAndFeel);
+    testenv::saveRender (dialog->createComponentSnapshot (dialog->getLocalBounds(), true, 1.0f), "settings_dialog_jack");
+    dialog->setLookAndFeel (nullptr);
 }
 
 TEST_F (TechnicalOnJack, NoInputIsStoredAndLeavesTrackOutputsAndMasterAsSources)
