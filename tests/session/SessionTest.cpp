@@ -1,0 +1,548 @@
+// A whole session with the real program, the way a musician works: start it, set the tempo,
+// record a tone, record a second signal through a chain on another track, loop and punch
+// in, and close it. The program is driven only from outside (xdotool keys and clicks at the
+// places its layout gives), fed and heard through a JACK client of the test (the musician's
+// interface), and looked at through screenshots. The steps run in order, each on what the
+// one before left; the first that fails ends the session. A failure prints the program's
+// output and where the screenshots of every step were saved.
+#include "app_program/ProgramRig.h"
+#include "session/SessionClient.h"
+
+#include "app/AppColours.h"
+#include "app/AppLookAndFeel.h"
+#include "app/AppTypeface.h"
+#include "chain/ChainGeometry.h"
+#include "chain/TrackControlChain.h"
+#include "engine/AppSettings.h"
+#include "engine/AudioDeviceController.h"
+#include "engine/MixerLaw.h"
+#include "engine/TapeEngine.h"
+#include "support/RenderFolder.h"
+#include "views/TapeView.h"
+
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <iostream>
+
+namespace
+{
+constexpr double twoPi = 6.283185307179586;
+
+// What the musician plays and sets.
+constexpr float sessionBpm = 150.0f;                // typed into the tempo field
+constexpr double firstToneHz = 997.0, firstToneLevel = 0.5;   // track 1, on inputs 1 and 2
+constexpr double punchToneHz = 1499.0, punchToneLevel = 0.25; // the punch-in, on inputs 1 and 2
+constexpr double burstHz = 600.0, burstLevel = 0.5;           // track 2, on inputs 3 and 4
+constexpr double burstSeconds = 0.1, burstPeriodSeconds = 2.0;
+constexpr int secondTrackSource = InputSource::stereoPair + 1; // "Stereo 3/4"
+constexpr int loopMarkerBeat = 8;
+
+// Where the tape view draws its counter (minutes:seconds:hundredths).
+const juce::Rectangle<int> counterArea { 42, 38, 250, 52 };
+
+// Magnitude of a one-pole low-pass y = (1 - k) x + k y' and of the high-pass
+// y = k (x - x' + y') at a frequency, k = exp(-2 pi fc / rate): the Filter module at its
+// middle setting is the high-pass at 450 Hz into the low-pass at 2800 Hz.
+double onePoleLowPassGain (double cutoffHz, double hz, double rate)
+{
+    const auto k = std::exp (-twoPi * cutoffHz / rate);
+    const auto z = std::polar (1.0, -twoPi * hz / rate);
+    return std::abs ((1.0 - k) / (1.0 - k * z));
+}
+
+double onePoleHighPassGain (double cutoffHz, double hz, double rate)
+{
+    const auto k = std::exp (-twoPi * cutoffHz / rate);
+    const auto z = std::polar (1.0, -twoPi * hz / rate);
+    return std::abs (k * (1.0 - z) / (1.0 - k * z));
+}
+
+double bandFilterGain (double hz, double rate)
+{
+    return onePoleHighPassGain (450.0, hz, rate) * onePoleLowPassGain (2800.0, hz, rate);
+}
+
+// Pixels of two images of one size that differ clearly in a channel.
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return a.getWidth() * a.getHeight() + 1;
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            if (std::abs (p.getRed() - q.getRed()) > 40 || std::abs (p.getGreen() - q.getGreen()) > 40
+                || std::abs (p.getBlue() - q.getBlue()) > 40)
+                ++count;
+        }
+    return count;
+}
+
+juce::String hex (juce::uint32 argb)
+{
+    return juce::String::toHexString ((juce::int64) argb);
+}
+} // namespace
+
+struct Session : ProgramRig
+{
+    void SetUp() override
+    {
+        ProgramRig::SetUp();
+        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+        shots.deleteRecursively();
+        shots.createDirectory();
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure())
+        {
+            if (window != 0)
+                saveScreenshot ("failure");
+            std::cout << "\n--- the program's output ---\n" << outputs() << "--- end of the program's output ---\n"
+                      << "JACK xruns seen by the test's client: " << client.xrunCount() << "\n"
+                      << "screenshots of the session: " << shots.getFullPathName() << "\n";
+            auto files = shots.findChildFiles (juce::File::findFiles, false, "*.png");
+            files.sort();
+            for (const auto& file : files)
+                std::cout << "  " << file.getFileName() << "\n";
+        }
+        client.close();
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        ProgramRig::TearDown();
+    }
+
+    // --- the steps ----------------------------------------------------------------------
+    void startsWithAudio();
+    void recordsATone();
+    void recordsThroughAChain();
+    void loopsAndPunchesIn();
+    void closesPolitely();
+
+    // --- looking ------------------------------------------------------------------------
+    void saveScreenshot (const juce::String& name)
+    {
+        const auto area = testenv::clientArea (window);
+        const auto image = testenv::grabScreen (area);
+        if (! image.isValid())
+            return;
+        juce::FileOutputStream out (shots.getChildFile (juce::String (++shotCount).paddedLeft ('0', 2) + "-" + name + ".png"));
+        if (out.openedOk())
+            juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+
+    juce::Image grabWindowArea (juce::Rectangle<int> area)
+    {
+        return testenv::grabScreen (area + testenv::clientArea (window).getPosition());
+    }
+
+    // Waits until a pixel of the window shows a colour; what it showed last when it never did.
+    std::optional<juce::uint32> waitForPixel (juce::Point<int> point, juce::Colour colour, double timeoutMs = 5000.0)
+    {
+        juce::uint32 shown = 0;
+        if (testenv::pumpUntil ([&] { return (shown = pixelAt (window, point)) == colour.getARGB(); }, timeoutMs))
+            return std::nullopt;
+        return shown;
+    }
+
+    // A record-mode button's face (0 overdub, 1 replace, 2 erase): its fill below the top edge.
+    static juce::Point<int> recordButtonFace (int track, int mode)
+    {
+        const auto button = tapeLayout().lanes[(size_t) track].recordButtons[(size_t) mode];
+        return inTapeView ({ button.getCentreX(), button.getY() + 3 });
+    }
+
+    static juce::Point<int> playButtonFace()
+    {
+        return inTapeView (tapeLayout().playButton.getPosition() + juce::Point<int> (10, 32));
+    }
+
+    // A part of a tape view in the program's look, on an engine the test sets up as the
+    // program's should be: what the screen must show there.
+    juce::Image renderTapeView (const std::function<void (TapeEngine&)>& setUp, juce::Rectangle<int> area)
+    {
+        TapeEngine engine;
+        setUp (engine);
+        TapeView view (engine);
+        view.setSize (mainLayout().tapeView.getWidth(), mainLayout().tapeView.getHeight());
+        return view.createComponentSnapshot (area, true, 1.0f);
+    }
+
+    // The whole seconds the counter shows, read by comparing "0:0s" with the counter drawn
+    // at each whole second below ten; nothing when it shows none of them.
+    std::optional<int> counterSeconds()
+    {
+        const auto shown = grabWindowArea (counterArea.translated (mainLayout().tapeView.getX(), mainLayout().tapeView.getY()));
+        if (! shown.isValid())
+            return std::nullopt;
+        for (int seconds = 0; seconds < 10; ++seconds)
+        {
+            const auto prefix = "0:0" + juce::String (seconds);
+            const auto width = (int) std::floor (juce::GlyphArrangement::getStringWidth (makeAppFont (60.0f), prefix));
+            const auto drawn = renderTapeView ([seconds] (TapeEngine& engine) { engine.locate (seconds * engine.getSampleRate()); },
+                                               counterArea);
+            const auto part = juce::Rectangle<int> (0, 0, width, counterArea.getHeight());
+            if (differingPixels (shown.getClippedImage (part), drawn.getClippedImage (part)) == 0)
+                return seconds;
+        }
+        return std::nullopt;
+    }
+
+    // --- doing --------------------------------------------------------------------------
+    static void key (const juce::String& keys)
+    {
+        ASSERT_EQ (testenv::xdotool ({ "key", "--delay", "60", keys }), 0) << keys;
+    }
+
+    void click (juce::Point<int> point) { testenv::clickIn (window, point); }
+
+    // --- listening ----------------------------------------------------------------------
+    double serverRate() const { return (double) client.sampleRate; }
+    int64_t framesFor (double seconds) const { return (int64_t) std::llround (seconds * serverRate()); }
+
+    // Lets the server's clock run on by a number of frames (the dummy server is not real
+    // time: it can run slower than the wall clock on a loaded machine).
+    void letRun (int64_t frames)
+    {
+        const auto until = client.framesDone() + frames;
+        ASSERT_TRUE (testenv::pumpUntil ([&] { return client.framesDone() >= until; }, 5000.0 + 4000.0 * (double) frames / serverRate()))
+            << "the JACK server stalled";
+    }
+
+    // The level of one frequency in the program's output over a stretch of the server's
+    // frames, under a Hann window: a sine of amplitude a gives a.
+    double levelAt (int side, int64_t from, int64_t count, double hz) const
+    {
+        double re = 0.0, im = 0.0, weights = 0.0;
+        for (int64_t n = 0; n < count; ++n)
+        {
+            const auto weight = 0.5 - 0.5 * std::cos (twoPi * (double) n / (double) count);
+            const auto x = weight * client.returnedSample (side, from + n);
+            const auto phase = twoPi * hz * (double) n / serverRate();
+            re += x * std::cos (phase);
+            im += x * std::sin (phase);
+            weights += weight;
+        }
+        return 2.0 * std::hypot (re, im) / weights;
+    }
+
+    // Of the 50 ms stretches from..to, how many hold a frequency at the level (within 3 %
+    // of it, or below 0.002 for a level of 0), on both sides.
+    struct Count
+    {
+        int matching = 0, stretches = 0;
+    };
+    Count stretchesAt (int64_t from, int64_t to, double hz, double left, double right) const
+    {
+        Count count;
+        const auto stretch = framesFor (0.05);
+        for (auto start = from; start + stretch <= to; start += stretch, ++count.stretches)
+        {
+            bool ok = true;
+            for (int side = 0; side < 2; ++side)
+            {
+                const auto expected = side == 0 ? left : right;
+                const auto level = levelAt (side, start, stretch, hz);
+                ok = ok && (expected == 0.0 ? level < 0.002 : std::abs (level - expected) < 0.03 * expected);
+            }
+            count.matching += ok ? 1 : 0;
+        }
+        return count;
+    }
+
+    AppLookAndFeel lookAndFeel;
+    SessionClient client;
+    testenv::WindowId window = 0;
+    testenv::BackgroundProgram* program = nullptr;
+    juce::String programClient;
+    const juce::File shots = juce::File (VELLORAN_RENDER_DIR).getChildFile ("session");
+    int shotCount = 0;
+
+    // Frames of the server's clock at moments the steps compare later.
+    int64_t firstRecordingStart = 0;
+};
+
+// The window "Velloran" appears, audio starts (the program's ports appear on the server), the
+// musician's interface is wired to it, and the counter stands at zero.
+void Session::startsWithAudio()
+{
+    program = &startProgram();
+    const auto windows = waitForMainWindows (1);
+    ASSERT_EQ (windows.size(), 1u);
+    window = windows[0];
+
+    static constexpr int ports = AudioDeviceController::numInputChannelsWanted + AudioDeviceController::numOutputChannelsWanted;
+    ASSERT_TRUE (testenv::pumpUntil ([] { return programPorts().size() == ports; }, 20000.0))
+        << "the program's ports: " << programPorts().joinIntoString (" ");
+    programClient = programPorts()[0].upToFirstOccurrenceOf (":", false, false);
+
+    ASSERT_TRUE (client.open ("velloran-session")) << client.error;
+    ASSERT_EQ (client.connectTo (programClient.toStdString()),
+               SessionClient::numFeeds + SessionClient::numReturns) << "could not wire up " << programClient;
+
+    ASSERT_TRUE (testenv::pumpUntil ([&] { return testenv::focusedWindow() == window; }, 5000.0))
+        << "the window manager did not give the window the keyboard";
+    EXPECT_EQ (counterSeconds(), std::optional<int> (0)) << "the counter does not show 0:00";
+    saveScreenshot ("started");
+}
+
+// The tempo typed into its field; track 1 armed for overdub with R, a tone recorded for
+// three bars while it is heard, then played back from the start and heard from the tape.
+void Session::recordsATone()
+{
+    click (inTapeView (tapeLayout().bpmLabel.getCentre()));
+    testenv::pumpFor (200);
+    ASSERT_EQ (testenv::xdotool ({ "type", "--delay", "60", juce::String ((int) sessionBpm) }), 0);
+    ASSERT_NO_FATAL_FAILURE (key ("Return"));
+    const auto tempoField = renderTapeView ([] (TapeEngine& engine) { engine.setBpm (sessionBpm); }, tapeLayout().bpmLabel);
+    int differences = -1;
+    testenv::pumpUntil ([&]
+    {
+        const auto shown = grabWindowArea (tapeLayout().bpmLabel + mainLayout().tapeView.getPosition());
+        return (differences = differingPixels (shown, tempoField)) == 0;
+    }, 5000.0);
+    EXPECT_EQ (differences, 0) << "the tempo field does not show " << sessionBpm;
+
+    ASSERT_NO_FATAL_FAILURE (key ("r"));
+    const auto track1 = AppColours::getTrackColour (0);
+    if (const auto shown = waitForPixel (recordButtonFace (0, 0), track1))
+        FAIL() << "R did not light track 1's overdub button: " << hex (*shown);
+
+    for (const int feed : { 0, 1 })
+        client.play (feed, { firstToneHz, (float) firstToneLevel });
+    ASSERT_NO_FATAL_FAILURE (key ("space"));
+    firstRecordingStart = client.framesDone();
+    if (const auto shown = waitForPixel (playButtonFace(), track1))
+        FAIL() << "Space did not light the play button: " << hex (*shown);
+
+    const auto samplesPerBar = 4 * 60.0 / sessionBpm * serverRate();
+    ASSERT_NO_FATAL_FAILURE (letRun ((int64_t) (3 * samplesPerBar)));
+    saveScreenshot ("recording-track-1");
+
+    // What is recorded is heard as it goes down: the tone at its level on both sides, through
+    // a fader at 0 dB in the middle.
+    const auto heard = mixerLaw::stripOutput ({ (float) firstToneLevel, (float) firstToneLevel }, mixerLaw::faderGain (0.0f), 0.0f);
+    const auto recording = stretchesAt (firstRecordingStart + framesFor (0.3), client.framesDone() - framesFor (0.1), firstToneHz,
+                                        heard.left, heard.right);
+    EXPECT_GE (recording.matching, recording.stretches * 8 / 10)
+        << recording.matching << " of " << recording.stretches << " stretches are heard while recording";
+
+    ASSERT_NO_FATAL_FAILURE (key ("space"));
+    if (const auto shown = waitForPixel (playButtonFace(), juce::Colours::black))
+        FAIL() << "Space did not stop the transport: " << hex (*shown);
+    const auto stoppedAt = counterSeconds();
+    ASSERT_TRUE (stoppedAt.has_value()) << "the counter shows no time below ten seconds";
+    EXPECT_GE (*stoppedAt, 3) << "three bars at " << sessionBpm << " BPM last 4.8 s";
+
+    // Disarmed again, and back to the start: the tape plays what was recorded.
+    ASSERT_NO_FATAL_FAILURE (key ("r"));
+    if (const auto shown = waitForPixel (recordButtonFace (0, 0), juce::Colours::black))
+        FAIL() << "R did not disarm track 1: " << hex (*shown);
+    client.silenceAll();
+    ASSERT_NO_FATAL_FAILURE (key ("shift+Left"));
+    EXPECT_TRUE (testenv::pumpUntil ([this] { return counterSeconds() == std::optional<int> (0); }, 5000.0))
+        << "Shift+Left with no loop marker does not locate to the start";
+
+    ASSERT_NO_FATAL_FAILURE (key ("space"));
+    const auto playbackStart = client.framesDone();
+    ASSERT_NO_FATAL_FAILURE (letRun ((int64_t) samplesPerBar));
+    const auto playback = stretchesAt (playbackStart + framesFor (0.3), client.framesDone() - framesFor (0.1), firstToneHz,
+                                       heard.left, heard.right);
+    ASSERT_NO_FATAL_FAILURE (key ("space"));
+    EXPECT_GE (playback.matching, playback.stretches * 8 / 10)
+        << playback.matching << " of " << playback.stretches << " stretches play the tone back from the tape";
+    saveScreenshot ("track-1-recorded");
+}
+
+// Track 2 selected with Down; in the PRE-TAPE panel its input set to "Stereo 3/4" from the
+// box's menu, a Delay and a Filter added from the "+" menu; tone bursts on inputs 3 and 4
+// recorded through them while inputs 1 and 2 play something else.
+void Session::recordsThroughAChain()
+{
+    ASSERT_NO_FATAL_FAILURE (key ("Down"));
+
+    const auto panelArea = mainLayout().panels;
+    const auto viewport = panelArea.reduced (ChainGeometry::panelMargin);
+    const auto inViewport = [viewport] (juce::Rectangle<int> r) { return (r + viewport.getPosition()).getCentre(); };
+    const auto inputBox = ChainGeometry::layoutInputStrip (ChainGeometry::layoutStrip (true, {}, viewport.getWidth(), viewport.getHeight()).height).sourceBox;
+
+    // JUCE's menus take the arrow keys: the first Down highlights the first item.
+    const auto chooseFromMenu = [] (int item)
+    {
+        testenv::pumpFor (400);
+        for (int i = 0; i < item; ++i)
+            ASSERT_NO_FATAL_FAILURE (key ("Down"));
+        ASSERT_NO_FATAL_FAILURE (key ("Return"));
+        testenv::pumpFor (300);
+    };
+    click (inViewport (inputBox));
+    ASSERT_NO_FATAL_FAILURE (chooseFromMenu (2)); // Stereo 1/2, Stereo 3/4, ...
+
+    std::vector<int> types;
+    for (const auto& [type, item] : { std::pair { ModuleType::delay, 7 }, std::pair { ModuleType::filter, 1 } })
+    {
+        const auto strip = ChainGeometry::layoutStrip (true, { types.data(), types.size() }, viewport.getWidth(), viewport.getHeight());
+        click (inViewport (strip.addButton));
+        ASSERT_NO_FATAL_FAILURE (chooseFromMenu (item));
+        types.push_back ((int) type);
+    }
+
+    // The panel as it should look: track 2's chain with the Delay and the Filter, fed from
+    // inputs 3 and 4 of a device with the program's input names.
+    TapeEngine model;
+    model.setBpm (sessionBpm);
+    juce::Image expected;
+    {
+        TrackControlChain panel (model);
+        panel.setTrackIndex (1);
+        juce::StringArray names;
+        for (int c = 1; c <= AudioDeviceController::numInputChannelsWanted; ++c)
+            names.add ("capture_" + juce::String (c));
+        panel.setInputSources (TapeEngine::buildInputSourceList (names));
+        model.setInputSource (1, secondTrackSource);
+        panel.addModule (ModuleType::delay);
+        panel.addModule (ModuleType::filter);
+        panel.refreshFromEngine();
+        panel.setSize (panelArea.getWidth(), panelArea.getHeight());
+        expected = panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f);
+    }
+    int differences = -1;
+    testenv::pumpUntil ([&] { return (differences = differingPixels (grabWindowArea (panelArea), expected)) < 40; }, 5000.0);
+    saveScreenshot ("track-2-chain");
+    EXPECT_LT (differences, 40) << "the PRE-TAPE panel does not show track 2 with Stereo 3/4, a Delay and a Filter";
+    testenv::saveRender (expected, "session-expected-pre-tape");
+
+    // Record: the bursts on inputs 3 and 4, another tone on 1 and 2 that must stay out.
+    ASSERT_NO_FATAL_FAILURE (key ("r"));
+    const auto track2 = AppColours::getTrackColour (1);
+    if (const auto shown = waitForPixel (recordButtonFace (1, 0), track2))
+        FAIL() << "R did not arm track 2: " << hex (*shown);
+    for (const int feed : { 0, 1 })
+        client.play (feed, { punchToneHz, (float) punchToneLevel });
+    const auto burstPeriod = framesFor (burstPeriodSeconds);
+    for (const int feed : { 2, 3 })
+        client.play (feed, { burstHz, (float) burstLevel, framesFor (burstSeconds), burstPeriod });
+
+    ASSERT_NO_FATAL_FAILURE (key ("shift+Left"));
+    ASSERT_NO_FATAL_FAILURE (key ("space"));
+    const auto start = client.framesDone();
+    ASSERT_NO_FATAL_FAILURE (letRun (framesFor (3.5 * burstPeriodSeconds)));
+    ASSERT_NO_FATAL_FAILURE (key ("space"));
+    const auto end = client.framesDone();
+    ASSERT_NO_FATAL_FAILURE (key ("r"));
+    if (const auto shown = waitForPixel (recordButtonFace (1, 0), juce::Colours::black))
+        FAIL() << "R did not disarm track 2: " << hex (*shown);
+    client.silenceAll();
+    saveScreenshot ("track-2-recorded");
+
+    // What was heard while recording: each burst through the Filter at the Delay's dry share,
+    // its echo one Delay time later at the wet share, nothing in between, and the tone of
+    // inputs 1 and 2 nowhere.
+    const auto delaySeconds = model.getTrackEffectiveDelayTime (1, 0) / 1000.0;
+    const auto mix = model.getTrackDelayMix (1, 0);
+    const auto filtered = burstLevel * bandFilterGain (burstHz, serverRate());
+    const auto stretch = framesFor (0.06), lead = framesFor (0.02);
+    int bursts = 0, right = 0;
+    for (auto onset = (start / burstPeriod + 1) * burstPeriod; onset + framesFor (delaySeconds + 0.2) < end; onset += burstPeriod, ++bursts)
+    {
+        bool ok = true;
+        for (int side = 0; side < 2; ++side)
+        {
+            const auto dry = levelAt (side, onset + lead, stretch, burstHz);
+            const auto between = levelAt (side, onset + framesFor (burstSeconds + 0.1), stretch, burstHz);
+            const auto echo = levelAt (side, onset + framesFor (delaySeconds) + lead, stretch, burstHz);
+            ok = ok && std::abs (dry - filtered * (1.0 - mix)) < 0.05 * filtered && between < 0.02 * filtered
+                 && std::abs (echo - filtered * mix) < 0.05 * filtered;
+            if (! ok)
+                std::cout << "burst at " << onset << " side " << side << ": " << dry << " then " << between << " then echo "
+                          << echo << " (expected " << filtered * (1.0 - mix) << ", 0, " << filtered * mix << ")\n";
+        }
+        right += ok ? 1 : 0;
+    }
+    EXPECT_GE (bursts, 2);
+    EXPECT_GE (right, bursts - 1) << right << " of " << bursts << " bursts heard filtered with their echo";
+    const auto stray = stretchesAt (start + framesFor (0.3), end - framesFor (0.1), punchToneHz, 0.0, 0.0);
+    EXPECT_GE (stray.matching, stray.stretches * 9 / 10) << "inputs 1 and 2 are heard on track 2";
+}
+
+// A loop marker set at beat 8; played from the start with track 1 armed for replace while
+// the tape runs: the replace starts on the next bar line, the playhead jumps back at the
+// marker (the counter never gets past it), and the jump ends the punch-in.
+void Session::loopsAndPunchesIn()
+{
+    ASSERT_NO_FATAL_FAILURE (key ("Up"));
+    ASSERT_NO_FATAL_FAILURE (key ("shift+Left"));
+    for (int beat = 0; beat < loopMarkerBeat; ++beat)
+        ASSERT_NO_FATAL_FAILURE (key ("Right"));
+    ASSERT_NO_FATAL_FAILURE (key ("l"));
+    const auto markerButton = inTapeView (juce::Point<int> (tapeLayout().markerButton.getCentreX(), tapeLayout().markerButton.getY() + 4));
+    const auto track1 = AppColours::getTrackColour (0);
+    if (const auto shown = waitForPixel (markerButton, track1))
+        FAIL() << "L did not set a loop marker at the playhead: " << hex (*shown);
+    saveScreenshot ("loop-marker");
+
+    ASSERT_NO_FATAL_FAILURE (key ("shift+Left"));
+    EXPECT_TRUE (testenv::pumpUntil ([this] { return counterSeconds() == std::optional<int> (0); }, 5000.0))
+        << "Shift+Left does not go back to the start before the only marker";
+    for (const int feed : { 0, 1 })
+        client.play (feed, { punchToneHz, (float) punchToneLevel });
+    ASSERT_NO_FATAL_FAILURE (key ("space"));
+    const auto start = client.framesDone();
+    ASSERT_NO_FATAL_FAILURE (key ("shift+r"));
+    if (const auto shown = waitForPixel (recordButtonFace (0, 1), track1, 3000.0))
+        ADD_FAILURE() << "Shift+R did not light track 1's replace button: " << hex (*shown);
+
+    const auto samplesPerBeat = 60.0 / sessionBpm * serverRate();
+    const auto loopFrames = (int64_t) (loopMarkerBeat * samplesPerBeat);
+    ASSERT_NO_FATAL_FAILURE (letRun (2 * loopFrames + framesFor (0.8)));
+    ASSERT_NO_FATAL_FAILURE (key ("space"));
+    const auto end = client.framesDone();
+    client.silenceAll();
+    saveScreenshot ("looped");
+
+    const auto loopSeconds = loopMarkerBeat * 60.0 / sessionBpm;
+    const auto stoppedAt = counterSeconds();
+    ASSERT_TRUE (stoppedAt.has_value()) << "the counter shows no time below ten seconds";
+    EXPECT_LE (*stoppedAt, (int) loopSeconds) << "played " << (double) (end - start) / serverRate() << " s from the start, the loop is "
+                                              << loopSeconds << " s long";
+    if (const auto shown = waitForPixel (recordButtonFace (0, 1), juce::Colours::black))
+        ADD_FAILURE() << "the loop jump did not end the replace pass: " << hex (*shown);
+
+    // Heard: the first bar from the tape, the second replaced by what inputs 1 and 2 play,
+    // and so on round the loop: the punch tone and the first tone take turns, a bar each.
+    const auto heardFirst = mixerLaw::stripOutput ({ (float) firstToneLevel, (float) firstToneLevel }, mixerLaw::faderGain (0.0f), 0.0f);
+    const auto heardPunch = mixerLaw::stripOutput ({ (float) punchToneLevel, (float) punchToneLevel }, mixerLaw::faderGain (0.0f), 0.0f);
+    const auto first = stretchesAt (start + framesFor (0.3), end - framesFor (0.1), firstToneHz, heardFirst.left, heardFirst.right);
+    const auto punch = stretchesAt (start + framesFor (0.3), end - framesFor (0.1), punchToneHz, heardPunch.left, heardPunch.right);
+    // Without the jump the first tone would fill all but one bar of the pass.
+    EXPECT_GE (punch.matching, punch.stretches * 35 / 100) << punch.matching << " of " << punch.stretches << " stretches hold the punch-in";
+    EXPECT_GE (first.matching, first.stretches * 35 / 100) << first.matching << " of " << first.stretches << " stretches hold the first tone";
+}
+
+// Closed with the title bar's close button: the program ends by itself with status 0, its
+// settings file holds the audio device it used, and its client is gone from the server.
+void Session::closesPolitely()
+{
+    ASSERT_TRUE (testenv::closePolitely (window));
+    const auto status = program->waitForExit (10000.0);
+    ASSERT_TRUE (status.has_value()) << "still running 10 s after the close";
+    EXPECT_EQ (*status, 0);
+    window = 0;
+    EXPECT_TRUE (testenv::pumpUntil ([] { return programPorts().isEmpty(); }, 5000.0)) << "a client is left on the server";
+
+    const auto settings = juce::parseXML (AppSettings::getSettingsFile());
+    ASSERT_NE (settings, nullptr) << "no settings file was written";
+    EXPECT_NE (settings->getChildByAttribute ("name", "audioDeviceState"), nullptr);
+}
+
+TEST_F (Session, AMusicianRecordsLoopsPunchesInAndCloses)
+{
+    ASSERT_NO_FATAL_FAILURE (startsWithAudio());
+    ASSERT_NO_FATAL_FAILURE (recordsATone());
+    ASSERT_NO_FATAL_FAILURE (recordsThroughAChain());
+    ASSERT_NO_FATAL_FAILURE (loopsAndPunchesIn());
+    ASSERT_NO_FATAL_FAILURE (closesPolitely());
+}
