@@ -261,8 +261,8 @@ struct Session : ProgramRig
     const juce::File shots = juce::File (VELLORAN_RENDER_DIR).getChildFile ("session");
     int shotCount = 0;
 
-    // Frames of the server's clock at moments the steps compare later.
-    int64_t firstRecordingStart = 0;
+    int64_t firstRecordingStart = 0; // the server's frame at which track 1 began to record
+    juce::Image secondTrackChain;    // the PRE-TAPE panel as it shows track 2's chain
 };
 
 // The window "Velloran" appears, audio starts (the program's ports appear on the server), the
@@ -285,7 +285,8 @@ void Session::startsWithAudio()
 
     ASSERT_TRUE (testenv::pumpUntil ([&] { return testenv::focusedWindow() == window; }, 5000.0))
         << "the window manager did not give the window the keyboard";
-    EXPECT_EQ (counterSeconds(), std::optional<int> (0)) << "the counter does not show 0:00";
+    EXPECT_TRUE (testenv::pumpUntil ([this] { return counterSeconds() == std::optional<int> (0); }, 5000.0))
+        << "the counter does not show 0:00";
     saveScreenshot ("started");
 }
 
@@ -394,7 +395,7 @@ void Session::recordsThroughAChain()
     // inputs 3 and 4 of a device with the program's input names.
     TapeEngine model;
     model.setBpm (sessionBpm);
-    juce::Image expected;
+    auto& expected = secondTrackChain;
     {
         TrackControlChain panel (model);
         panel.setTrackIndex (1);
@@ -520,6 +521,15 @@ void Session::loopsAndPunchesIn()
     // Without the jump the first tone would fill all but one bar of the pass.
     EXPECT_GE (punch.matching, punch.stretches * 35 / 100) << punch.matching << " of " << punch.stretches << " stretches hold the punch-in";
     EXPECT_GE (first.matching, first.stretches * 35 / 100) << first.matching << " of " << first.stretches << " stretches hold the first tone";
+
+    // Back on track 2, whose chain the PRE-TAPE panel shows again: the picture of the
+    // session so far (scripts/screenshot.sh takes it for the README).
+    ASSERT_NO_FATAL_FAILURE (key ("Down"));
+    int differences = -1;
+    testenv::pumpUntil ([&] { return (differences = differingPixels (grabWindowArea (mainLayout().panels), secondTrackChain)) < 40; },
+                        5000.0);
+    EXPECT_LT (differences, 40) << "Down does not bring back track 2's chain";
+    saveScreenshot ("recorded-lanes-and-chain");
 }
 
 // Closed with the title bar's close button: the program ends by itself with status 0, its
