@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace
 {
 using Rect = juce::Rectangle<int>;
@@ -106,14 +109,29 @@ TEST_F (MainComponentRig, PanelsShowTheirChainsAndPreTapeFollowsTheSelectedTrack
         EXPECT_EQ (main->getSendChain (send).getSendIndex(), send);
     }
 
+    // Each track its own chain, gain and source, so a panel left on the old track shows.
+    const std::array<ModuleType, numTracks> modules { ModuleType::eq, ModuleType::delay, ModuleType::filter,
+                                                      ModuleType::reverb };
+    for (int track = 0; track < numTracks; ++track)
+    {
+        engine().addTrackModule (track, modules[(size_t) track]);
+        engine().setInputGain (track, 0.25f * (float) (track + 1));
+        engine().setInputSource (track, InputSource::trackOutput + (track + 1) % numTracks);
+    }
+
+    TrackControlChainProbe preTape { main->getPreTapeChain() };
+    auto& sources = preTape.inputSourceBox();
     for (const int track : { 2, 3, 0 })
     {
+        SCOPED_TRACE ("track " + std::to_string (track));
         main->getTapeView().setSelectedTrack (track);
         EXPECT_EQ (main->getPreTapeChain().getTrackIndex(), track);
+        EXPECT_EQ (preTape.activeTypes(), std::vector<int> { (int) modules[(size_t) track] });
+        EXPECT_FLOAT_EQ ((float) preTape.inputGainKnob().getValue(), engine().getInputGain (track));
+        EXPECT_EQ (sources.getText(), "Track " + juce::String ((track + 1) % numTracks + 1));
     }
 
     // Without a device the list holds only the track outputs and the master mix.
-    auto& sources = TrackControlChainProbe { main->getPreTapeChain() }.inputSourceBox();
     ASSERT_EQ (sources.getNumItems(), numTracks + 1);
     EXPECT_EQ (sources.getItemText (numTracks), "Master");
     for (int send = 0; send < numSends; ++send)

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace
@@ -261,6 +262,31 @@ TEST_F (MainComponentRig, HeldTogglingKeysActOnceUntilReleased)
     main->focusOfChildComponentChanged (juce::Component::focusChangedDirectly);
     EXPECT_TRUE (press (key ('t')));
     EXPECT_FALSE (engine().isMetronomeEnabled());
+}
+
+TEST_F (MainComponentRig, EveryTogglingKeyHeldActsOnceAndAgainAfterItsRelease)
+{
+    const std::pair<const char*, juce::KeyPress> togglingKeys[] = {
+        { "Space", key (' ') }, { "S", key ('s') }, { "M", key ('m') },        { "T", key ('t') },
+        { "L", key ('l') },     { "R", key ('r') }, { "Shift+R", key ('R', shift) }, { "E", key ('e') },
+    };
+
+    for (const auto& [name, toggling] : togglingKeys)
+    {
+        SCOPED_TRACE (name);
+        startFresh();
+        const auto before = readFields (*main);
+        EXPECT_TRUE (press (toggling));
+        const auto toggled = readFields (*main);
+        ASSERT_NE (toggled, before) << "the key does nothing";
+
+        EXPECT_TRUE (press (toggling)) << "a repeat is used up";
+        EXPECT_EQ (readFields (*main), toggled) << "the repeat toggled back";
+
+        main->keyStateChanged (false); // the key went up
+        EXPECT_TRUE (press (toggling));
+        EXPECT_NE (readFields (*main), toggled) << "the next press after the release toggles";
+    }
 }
 
 TEST (KeyRepeatFilter, APressCountsAsNewOnceTheKeyWasSeenReleased)

@@ -4,6 +4,7 @@
 // main component has the keyboard.
 #include "app/AppLookAndFeel.h"
 #include "app/VelloranTapeApplication.h"
+#include "chain_panel/ChainPanelProbe.h"
 #include "engine/AppSettings.h"
 #include "engine_jack/LoopbackClient.h"
 #include "support/DesktopSession.h"
@@ -152,4 +153,41 @@ TEST (MainWindowOnJack, RAndSpaceRecordTheInputsOntoTheSelectedTrack)
             EXPECT_EQ (engine.getTapeLength (track), 0) << "track " << track;
     }
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+// The PRE-TAPE panel offers the inputs of the device the window's start opened, and those of
+// the device set-up that replaces it.
+TEST (MainWindowOnJack, PreTapeOffersTheOpenDevicesInputsAfterStartAndAfterAChange)
+{
+    ASSERT_TRUE (testenv::hasDisplay()) << "needs the harness's display";
+    ASSERT_TRUE (testenv::hasJackServer()) << "needs the harness's JACK server";
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    LoopbackClient client;
+    ASSERT_TRUE (client.open ("velloran-inputs-test")) << client.error;
+    AppSettings::getInstance().configureStorage();
+    AppSettings::getInstance().saveAudioDeviceState (deviceStateFor (client.name).get());
+
+    VelloranTapeApplication::MainWindow window ("Velloran");
+    auto* main = dynamic_cast<MainComponent*> (window.getContentComponent());
+    ASSERT_NE (main, nullptr);
+    ASSERT_TRUE (testenv::waitForWindowOnScreen (window, "Velloran"));
+
+    // Stereo pairs, then mono inputs, then the four tracks and the master.
+    const auto optionsFor = [] (int inputs) { return inputs / 2 + inputs + numTracks + 1; };
+    auto& sources = TrackControlChainProbe { main->getPreTapeChain() }.inputSourceBox();
+    const auto wanted = AudioDeviceController::numInputChannelsWanted;
+    EXPECT_TRUE (testenv::pumpUntil ([&] { return sources.getNumItems() == optionsFor (wanted); }, 10000.0))
+        << sources.getNumItems() << " sources after the start";
+    EXPECT_EQ (sources.getItemText (0), "Stereo 1/2");
+    EXPECT_TRUE (sources.getItemText (wanted / 2).startsWith ("Mono 1 - ")) << sources.getItemText (wanted / 2);
+
+    auto& devices = main->getDeviceController().getDeviceManager();
+    // The same client for output only: no inputs to offer.
+    auto setup = devices.getAudioDeviceSetup();
+    setup.inputDeviceName = {};
+    ASSERT_TRUE (devices.setAudioDeviceSetup (setup, true).isEmpty());
+    EXPECT_TRUE (testenv::pumpUntil ([&] { return sources.getNumItems() == optionsFor (0); }, 10000.0))
+        << sources.getNumItems() << " sources after the change";
+    EXPECT_EQ (sources.getItemText (0), "Track 1");
 }
