@@ -19,6 +19,8 @@ struct StereoSample
 inline constexpr float lowestFaderDb = -24.0f;
 inline constexpr float highestFaderDb = 12.0f;
 inline constexpr float highestInputGain = 2.0f; // +6 dB into the PRE-TAPE chain
+inline constexpr float farLeftPan = -1.0f, farRightPan = 1.0f;
+inline constexpr float highestSendLevel = 1.0f; // a send takes at most all of a track's output
 
 // A fader at or below this is off rather than a very small gain.
 inline constexpr float silentFaderDb = -100.0f;
@@ -32,7 +34,7 @@ inline float faderGain (float volumeDb) noexcept
 // leaves the near side as it is. Values beyond the ends count as the ends.
 inline StereoSample applyBalance (StereoSample in, float balance) noexcept
 {
-    const auto towards = std::clamp (balance, -1.0f, 1.0f);
+    const auto towards = std::clamp (balance, farLeftPan, farRightPan);
     if (towards < 0.0f)
         in.right *= 1.0f + towards;
     else if (towards > 0.0f)

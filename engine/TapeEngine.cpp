@@ -117,7 +117,7 @@ void TapeEngine::setInputSource (int track, int32_t code) noexcept
 
 VELLORAN_CLAMPED_TRACK_FLOAT (getInputGain, setInputGain, inputGain, 1.0f, 0.0f, mixerLaw::highestInputGain)
 VELLORAN_CLAMPED_TRACK_FLOAT (getVolumeDb, setVolumeDb, volumeDb, 0.0f, mixerLaw::lowestFaderDb, mixerLaw::highestFaderDb)
-VELLORAN_CLAMPED_TRACK_FLOAT (getPan, setPan, pan, 0.0f, -1.0f, 1.0f)
+VELLORAN_CLAMPED_TRACK_FLOAT (getPan, setPan, pan, 0.0f, mixerLaw::farLeftPan, mixerLaw::farRightPan)
 
 #undef VELLORAN_CLAMPED_TRACK_FLOAT
 
@@ -129,7 +129,7 @@ float TapeEngine::getSendLevel (int track, int send) const noexcept
 void TapeEngine::setSendLevel (int track, int send, float level) noexcept
 {
     if (isTrack (track) && isSend (send) && isUsable (level))
-        tracks[(size_t) track].sendLevels[(size_t) send].store (std::clamp (level, 0.0f, 1.0f));
+        tracks[(size_t) track].sendLevels[(size_t) send].store (std::clamp (level, 0.0f, mixerLaw::highestSendLevel));
 }
 
 bool TapeEngine::isMuted (int track) const noexcept

@@ -7,6 +7,7 @@
 #include "views/MainComponentLayout.h"
 #include "views/PanelStandIns.h"
 #include "views/TapeView.h"
+#include "views/TrackMixerPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,7 +28,7 @@ public:
     // The panels behind the tabs. A stand-in holds the place of a panel not built yet and
     // takes the same constructor arguments, so the real one replaces it here.
     using ChainPanel = TrackControlChain;
-    using MixerPanel = EmptyPanel;                  // TrackMixerPanel
+    using MixerPanel = TrackMixerPanel;
     using SettingsContent = SettingsContentStandIn; // AppSettingsComponent
 
     class SettingsWindow;

@@ -47,7 +47,7 @@ TrackMixerPanel::TrackMixerPanel (TapeEngine& e) : engine (e)
         content.addAndMakeVisible (fader);
 
         auto& pan = panKnobs[(size_t) track];
-        configureKnob (pan, -1.0, 1.0);
+        configureKnob (pan, mixerLaw::farLeftPan, mixerLaw::farRightPan);
         pan.onValueChange = [this, track]
         {
             engine.setPan (track, (float) panKnobs[(size_t) track].getValue());
@@ -60,7 +60,7 @@ TrackMixerPanel::TrackMixerPanel (TapeEngine& e) : engine (e)
         for (int track = 0; track < numTracks; ++track)
         {
             auto& knob = sendKnobs[(size_t) send][(size_t) track];
-            configureKnob (knob, 0.0, 1.0);
+            configureKnob (knob, 0.0, mixerLaw::highestSendLevel);
             knob.onValueChange = [this, send, track]
             {
                 engine.setSendLevel (track, send, (float) sendKnobs[(size_t) send][(size_t) track].getValue());

@@ -116,3 +116,38 @@ TEST_F (MixerRig, TheControlsStartAtTheEnginesValues)
     EXPECT_EQ (panel->getSendKnob (0, 3).getValue(), 0.0);
     EXPECT_EQ (MixerFields::of (*engine).values, before.values) << "taking the values writes nothing back";
 }
+
+TEST_F (MixerRig, EachControlReachesExactlyAsFarAsTheEngineTakes)
+{
+    // A control that stops short leaves part of the engine's range out of reach; one that
+    // goes further shows a value the engine never holds.
+    makePanel();
+    struct Case
+    {
+        const char* name;
+        juce::Slider& control;
+        std::function<void (float)> write;
+        std::function<float()> read;
+    };
+    const Case cases[] = {
+        { "fader", panel->getLevelFader (2), [this] (float v) { engine->setVolumeDb (2, v); }, [this] { return engine->getVolumeDb (2); } },
+        { "pan", panel->getPanKnob (1), [this] (float v) { engine->setPan (1, v); }, [this] { return engine->getPan (1); } },
+        { "send", panel->getSendKnob (2, 0), [this] (float v) { engine->setSendLevel (0, 2, v); }, [this] { return engine->getSendLevel (0, 2); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.write (-1.0e6f);
+        EXPECT_EQ (c.control.getMinimum(), (double) c.read());
+        c.write (1.0e6f);
+        EXPECT_EQ (c.control.getMaximum(), (double) c.read());
+
+        // Each end of the control, set as a user would, is what the engine then holds.
+        for (const auto end : { c.control.getMinimum(), c.control.getMaximum() })
+        {
+            c.control.setValue (end == c.control.getMinimum() ? c.control.getMaximum() : c.control.getMinimum(), juce::sendNotificationSync);
+            c.control.setValue (end, juce::sendNotificationSync);
+            EXPECT_EQ ((double) c.read(), end);
+        }
+    }
+}

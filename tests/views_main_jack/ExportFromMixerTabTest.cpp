@@ -1,0 +1,243 @@
+// The program's one way to keep a take, end to end: a JACK client plays two tones into the
+// program's first two inputs, R and Space record them onto track 1, the MIXER tab's fader
+// and pan knob are dragged with the mouse, and its Export button writes the mix through
+// the save dialog (a fake zenity). sox reads the file back: its format, length and levels
+// must be what the stored export settings, the tape and the mixer's law make of the tones.
+#include "app/AppLookAndFeel.h"
+#include "app/VelloranTapeApplication.h"
+#include "engine/AppSettings.h"
+#include "engine_jack/LoopbackClient.h"
+#include "support/DesktopSession.h"
+#include "support/FakeZenity.h"
+#include "support/FolderContents.h"
+#include "support/JackTestDevice.h"
+#include "support/RenderFolder.h"
+#include "support/SoxReading.h"
+#include "support/TestEnvironment.h"
+#include "views/MainComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+namespace
+{
+constexpr double serverRate = 48000.0;
+constexpr int serverPeriod = 256;
+constexpr std::array<float, 2> amplitudes { 0.5f, 0.25f }; // fed on inputs 1 and 2
+
+void xdotool (const juce::StringArray& arguments)
+{
+    ASSERT_EQ (testenv::xdotool (arguments), 0) << arguments.joinIntoString (" ");
+}
+
+juce::StringArray at (juce::Component& component, juce::Point<int> inComponent)
+{
+    const auto onScreen = component.localPointToGlobal (inComponent);
+    return { "mousemove", juce::String (onScreen.x), juce::String (onScreen.y) };
+}
+
+void click (juce::Component& component)
+{
+    auto steps = at (component, component.getLocalBounds().getCentre());
+    steps.addArray ({ "click", "1" });
+    xdotool (steps);
+}
+
+// Presses on a control and drags it by (dx, dy) in a few steps, as a hand would.
+void drag (juce::Component& control, juce::Point<int> from, int dx, int dy)
+{
+    juce::StringArray steps = at (control, from);
+    steps.add ("mousedown");
+    steps.add ("1");
+    for (int step = 1; step <= 4; ++step)
+    {
+        steps.addArray ({ "sleep", "0.03" });
+        steps.addArray (at (control, from + juce::Point<int> (dx * step / 4, dy * step / 4)));
+    }
+    steps.addArray ({ "mouseup", "1" });
+    xdotool (steps);
+}
+
+juce::AlertWindow* findAlert (const juce::String& title)
+{
+    for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
+            if (alert->getName() == title)
+                return alert;
+    return nullptr;
+}
+} // namespace
+
+TEST (MainWindowOnJack, ATakeRecordedFromTheInterfaceExportsThroughTheMixerTab)
+{
+    ASSERT_TRUE (testenv::hasDisplay()) << "needs the harness's display";
+    ASSERT_TRUE (testenv::hasJackServer()) << "needs the harness's JACK server";
+    testenv::FakeZenity zenity; // before the first chooser: JUCE looks for a dialog program once per process
+    juce::ScopedJuceInitialiser_GUI gui;
+    AppLookAndFeel lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+
+    LoopbackClient client;
+    ASSERT_TRUE (client.open ("velloran-export-test")) << client.error;
+    ASSERT_EQ (client.sampleRate, (jack_nframes_t) serverRate);
+    for (size_t side = 0; side < amplitudes.size(); ++side)
+        client.setToneAmplitude ((int) side, amplitudes[side]);
+
+    // Chosen in an earlier session: AIFF, 44.1 kHz (the tape runs at 48), 16 bits, 1 s tail.
+    auto& settings = AppSettings::getInstance();
+    settings.configureStorage();
+    settings.saveAudioDeviceState (testenv::jackDeviceStateFor (client.name, serverRate, serverPeriod,
+                                                                AudioDeviceController::numInputChannelsWanted,
+                                                                AudioDeviceController::numOutputChannelsWanted).get());
+    settings.setExportSettings ({ storedFormatId (ExportFormat::aiff), 44100.0, 16, 1.0 });
+    const auto folder = juce::File::createTempFile ("-export-e2e");
+    ASSERT_TRUE (folder.createDirectory());
+
+    {
+        VelloranTapeApplication::MainWindow window ("Velloran");
+        auto* main = dynamic_cast<MainComponent*> (window.getContentComponent());
+        ASSERT_NE (main, nullptr);
+        ASSERT_TRUE (testenv::waitForWindowOnScreen (window, "Velloran"));
+        auto& engine = main->getEngine();
+
+        auto& devices = main->getDeviceController().getDeviceManager();
+        ASSERT_TRUE (testenv::pumpUntil ([&]
+        {
+            auto* device = devices.getCurrentAudioDevice();
+            return device != nullptr && device->getActiveInputChannels().countNumberOfSetBits() == 16
+                && device->getActiveOutputChannels().countNumberOfSetBits() == 2;
+        }, 10000.0)) << "the saved JACK device did not open";
+
+        // Device channel c is wired to the feed port it is named after: play tone c on it.
+        const auto inputNames = devices.getCurrentAudioDevice()->getInputChannelNames();
+        std::array<int, LoopbackClient::numFeeds> feedOfChannel {};
+        for (int c = 0; c < LoopbackClient::numFeeds; ++c)
+        {
+            ASSERT_TRUE (inputNames[c].startsWith ("feed_")) << inputNames[c];
+            feedOfChannel[(size_t) c] = inputNames[c].getTrailingIntValue() - 1;
+        }
+        client.route (feedOfChannel, { 0, 1 });
+
+        // R arms track 1, Space plays; Space again stops.
+        ASSERT_TRUE (testenv::pumpUntil ([main] { return juce::Component::getCurrentlyFocusedComponent() == main; }))
+            << "the main component does not have the keyboard";
+        xdotool ({ "key", "r" });
+        xdotool ({ "key", "space" });
+        ASSERT_TRUE (testenv::pumpUntil ([&engine] { return engine.isPlaying(); }));
+        ASSERT_EQ (engine.getRecordMode (0), RecordMode::overdub);
+        ASSERT_TRUE (testenv::pumpUntil ([&engine] { return engine.getPlayhead() >= 1.5 * serverRate; }, 15000.0))
+            << "the transport stalled at " << engine.getPlayhead();
+        xdotool ({ "key", "space" });
+        ASSERT_TRUE (testenv::pumpUntil ([&engine] { return ! engine.isPlaying(); }));
+        testenv::pumpFor (100); // a block already running finishes its pass
+        const auto tapeLength = engine.getTapeLength (0);
+        ASSERT_GE (tapeLength, (int32_t) serverRate) << "nothing much was recorded";
+
+        // The MIXER tab, then the first track's fader pulled down and its pan knob turned right.
+        auto& tab = main->getTabButton (Panel::mixer);
+        click (tab);
+        auto& mixer = main->getMixerPanel();
+        ASSERT_TRUE (testenv::pumpUntil ([&mixer] { return mixer.isVisible(); }));
+        testenv::pumpFor (100);
+        testenv::saveRender (testenv::grabScreen (window.getScreenBounds()), "main-mixer-tab");
+
+        auto& fader = mixer.getLevelFader (0);
+        const auto faderX = fader.getWidth() / 2;
+        drag (fader, { faderX, (int) fader.getPositionOfValue (0.0) }, 0, 30);
+        auto& pan = mixer.getPanKnob (0);
+        drag (pan, pan.getLocalBounds().getCentre(), 0, -50);
+        testenv::pumpFor (100);
+        const auto faderDb = fader.getValue(), balance = pan.getValue();
+        ASSERT_LT (faderDb, -1.0) << "the drag did not move the fader";
+        ASSERT_GT (balance, 0.1) << "the drag did not turn the pan knob";
+        ASSERT_EQ (engine.getVolumeDb (0), (float) faderDb);
+        ASSERT_EQ (engine.getPan (0), (float) balance);
+
+        // The fader's gain is 10^(dB/20); the balance lowers the far (left) side by the
+        // knob's amount and keeps the near one.
+        const auto gain = std::pow (10.0, faderDb / 20.0);
+        const std::array<double, 2> expected { amplitudes[0] * gain * (1.0 - balance), amplitudes[1] * gain };
+
+        // What the panel shows goes on to JUCE's own alert as well.
+        juce::String shownTitle, shownMessage;
+        mixer.alerts.show = [&, showWindow = mixer.alerts.show] (juce::MessageBoxIconType icon, const juce::String& title,
+                                                                  const juce::String& message)
+        {
+            shownTitle = title;
+            shownMessage = message;
+            showWindow (icon, title, message);
+        };
+
+        zenity.choose (folder.getChildFile ("first take"));
+        click (mixer.getExportButton());
+        juce::AlertWindow* alert = nullptr;
+        ASSERT_TRUE (testenv::pumpUntil ([&alert] { return (alert = findAlert ("Export Complete")) != nullptr; }, 30000.0))
+            << "shown: " << shownTitle << ": " << shownMessage;
+        EXPECT_EQ (shownMessage, "Your mix was exported successfully.\n\nFile: first take.aiff\nFormat: AIFF\n"
+                                 "Sample rate: 44.1 kHz\nBit depth: 16-bit\nTail: 1 sec");
+        testenv::pumpFor (200);
+        testenv::saveRender (testenv::grabScreen (window.getScreenBounds().getUnion (alert->getScreenBounds())),
+                             "main-mixer-tab-export-complete");
+        // OK closes it, and the keyboard is the shortcuts' again: Space plays (what a
+        // musician presses next), and Space stops.
+        juce::Component::SafePointer<juce::AlertWindow> open (alert);
+        for (auto* child : alert->getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "OK")
+                click (*button);
+        ASSERT_TRUE (testenv::pumpUntil ([&open] { return open == nullptr || ! open->isCurrentlyModal(); }, 5000.0));
+        xdotool ({ "key", "space" });
+        EXPECT_TRUE (testenv::pumpUntil ([&engine] { return engine.isPlaying(); })) << "Space did not reach the shortcuts";
+        xdotool ({ "key", "space" });
+        EXPECT_TRUE (testenv::pumpUntil ([&engine] { return ! engine.isPlaying(); }));
+
+        const auto file = folder.getChildFile ("first take.aiff");
+        EXPECT_EQ (testenv::namesIn (folder), "first take.aiff");
+        EXPECT_EQ (testenv::soxInfo (file, "-t"), "aiff");
+        const auto audio = testenv::readWithSox (file);
+        ASSERT_TRUE (audio.has_value());
+        constexpr double fileRate = 44100.0;
+        EXPECT_EQ (audio->rate, fileRate);
+        EXPECT_EQ (audio->bits, 16);
+        ASSERT_EQ (audio->channels, 2);
+        ASSERT_EQ (audio->frames(), (int64_t) std::ceil (((double) tapeLength / serverRate + 1.0) * fileRate));
+
+        // Stretch by stretch, past the first and before the last blocks: each side its own
+        // tone at the mixed level, the other tone not there. A stretch the server disturbed
+        // (an xrun) can be off; most must be right.
+        const auto recordedFrames = (int64_t) ((double) tapeLength * fileRate / serverRate);
+        const auto margin = (int64_t) (4 * serverPeriod * fileRate / serverRate);
+        constexpr int64_t stretch = 4410;
+        int stretches = 0, right = 0;
+        juce::String firstWrong;
+        for (auto from = margin; from + stretch < recordedFrames - margin; from += stretch, ++stretches)
+        {
+            bool ok = true;
+            for (size_t side = 0; side < 2; ++side)
+            {
+                const auto sampleAt = [&samples = audio->samples[side]] (int64_t n) { return samples[(size_t) n]; };
+                const auto own = testenv::toneLevel (sampleAt, from, stretch, LoopbackClient::toneFrequencies[side], fileRate);
+                const auto other = testenv::toneLevel (sampleAt, from, stretch, LoopbackClient::toneFrequencies[1 - side], fileRate);
+                const auto sideOk = std::abs (own - expected[side]) < 0.01 * expected[side] && other < 0.001;
+                if (! sideOk && firstWrong.isEmpty())
+                    firstWrong << "frame " << from << " side " << (int) side << ": " << own << " (expected "
+                               << expected[side] << "), other tone " << other;
+                ok = ok && sideOk;
+            }
+            right += ok ? 1 : 0;
+        }
+        ASSERT_GE (stretches, 8);
+        EXPECT_GE (right, stretches * 8 / 10) << right << " of " << stretches << " stretches hold the mix; first wrong at "
+                                              << firstWrong << " (" << client.xrunCount() << " xruns)";
+
+        // The tail is silence: nothing is sent, nothing rings on.
+        float loudestInTail = 0.0f;
+        for (auto n = recordedFrames + 2; n < audio->frames(); ++n)
+            for (const auto& samples : audio->samples)
+                loudestInTail = std::max (loudestInTail, std::abs (samples[(size_t) n]));
+        EXPECT_LT (loudestInTail, 1.0e-4f);
+    }
+    folder.deleteRecursively();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
