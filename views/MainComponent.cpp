@@ -201,7 +201,7 @@ void MainComponent::openSettings()
     }
 
     settingsWindow = std::make_unique<SettingsWindow> (
-        *this, std::make_unique<SettingsContent> (engine, deviceController.getDeviceManager()));
+        *this, std::make_unique<SettingsContent> (deviceController.getDeviceManager(), engine));
 }
 
 void MainComponent::closeSettingsWindow()

@@ -8,6 +8,7 @@
 #include "views/PanelStandIns.h"
 #include "views/TapeView.h"
 #include "views/TrackMixerPanel.h"
+#include "views/settings/AppSettingsComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -29,7 +30,7 @@ public:
     // takes the same constructor arguments, so the real one replaces it here.
     using ChainPanel = TrackControlChain;
     using MixerPanel = TrackMixerPanel;
-    using SettingsContent = SettingsContentStandIn; // AppSettingsComponent
+    using SettingsContent = AppSettingsComponent;
 
     class SettingsWindow;
 

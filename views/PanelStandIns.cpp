@@ -11,8 +11,3 @@ void EmptyPanel::paint (juce::Graphics& g)
 {
     g.fillAll (AppColours::background);
 }
-
-SettingsContentStandIn::SettingsContentStandIn (TapeEngine& engine, juce::AudioDeviceManager&) : EmptyPanel (engine)
-{
-    setSize (width, height);
-}

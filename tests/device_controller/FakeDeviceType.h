@@ -41,8 +41,8 @@ class FakeDevice final : public juce::AudioIODevice
 {
 public:
     FakeDevice (const juce::String& outputName, const juce::String& inputName,
-                std::shared_ptr<FakeDeviceWorld> w)
-        : juce::AudioIODevice (outputName.isNotEmpty() ? outputName : inputName, "Test Devices"),
+                std::shared_ptr<FakeDeviceWorld> w, const juce::String& deviceTypeName = "Test Devices")
+        : juce::AudioIODevice (outputName.isNotEmpty() ? outputName : inputName, deviceTypeName),
           output (outputName), input (inputName), world (std::move (w)),
           currentRate (world->defaultRate)
     {
@@ -161,8 +161,9 @@ private:
 class FakeDeviceType final : public juce::AudioIODeviceType
 {
 public:
-    explicit FakeDeviceType (std::shared_ptr<FakeDeviceWorld> w)
-        : juce::AudioIODeviceType ("Test Devices"), world (std::move (w))
+    // Tests that need two types give the second a name of its own.
+    explicit FakeDeviceType (std::shared_ptr<FakeDeviceWorld> w, const juce::String& name = "Test Devices")
+        : juce::AudioIODeviceType (name), world (std::move (w))
     {
     }
 
@@ -199,7 +200,7 @@ public:
         if ((outputName.isEmpty() && inputName.isEmpty()) || ! outputKnown || ! inputKnown)
             return nullptr;
 
-        return new FakeDevice (outputName, inputName, world);
+        return new FakeDevice (outputName, inputName, world, getTypeName());
     }
 
 private:

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/AppColours.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+// What the three sections of the settings dialog share: the frame with its title, the
+// faint whites, and the two rows of two boxes with a label above each that the export and
+// the technical sections lay out alike. Message thread.
+namespace SettingsColours
+{
+inline const juce::Colour frame = AppColours::white.withAlpha ((juce::uint8) 0x24);
+inline const juce::Colour label = AppColours::white.withAlpha ((juce::uint8) 0x9e);
+inline const juce::Colour version = AppColours::white.withAlpha ((juce::uint8) 0x94);
+inline const juce::Colour swatchOutline = AppColours::white.withAlpha ((juce::uint8) 0x4c);
+inline const juce::Colour fieldOutline = AppColours::outline;     // a number field while shown
+inline const juce::Colour editorOutline = AppColours::panelOutline; // the same field while typed in
+} // namespace SettingsColours
+
+namespace SettingsSection
+{
+inline constexpr float titleHeight = 17.0f;
+inline constexpr float labelHeight = 13.0f;
+
+// The four boxes and their labels at a section width w: two columns of (w - 84) / 2 px,
+// the first row of boxes at y 76, the second at y 144, each label 22 px above its box.
+struct BoxGrid
+{
+    std::array<juce::Rectangle<int>, 4> boxes, labels;
+};
+BoxGrid layoutBoxGrid (int sectionWidth);
+
+// The box's colours, the look-and-feel's own, set on the box as well.
+void styleBox (juce::ComboBox& box);
+
+// The rounded frame and the title, at the section's size.
+void paintFrame (juce::Graphics& g, int width, int height, const juce::String& title);
+
+// A faint label, left-aligned or centred in its area.
+void paintLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
+                 juce::Justification justification = juce::Justification::centredLeft);
+
+// The labels above the four boxes of the grid, in box order.
+void paintBoxLabels (juce::Graphics& g, int sectionWidth, const std::array<const char*, 4>& texts);
+} // namespace SettingsSection

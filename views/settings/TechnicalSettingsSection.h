@@ -1,0 +1,53 @@
+#pragma once
+
+#include "views/Alerts.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+// The settings dialog's audio device: input and output device, sample rate and buffer
+// size. Every choice goes to the device manager at once; the device controller stores
+// what the manager then holds. Listens to the manager, not to the settings store.
+// Message thread.
+class TechnicalSettingsSection final : public juce::Component, public juce::ChangeListener
+{
+public:
+    explicit TechnicalSettingsSection (juce::AudioDeviceManager& manager);
+    ~TechnicalSettingsSection() override;
+
+    // Refills and reselects the four boxes from the manager, applying nothing.
+    void refreshDeviceLists();
+    // Applies the four shown values. A refused set-up puts back the one from before, so
+    // that the program keeps its audio, and shows the manager's reason.
+    void applyDeviceSelection();
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    juce::ComboBox& getInputBox() noexcept { return inputBox; }
+    juce::ComboBox& getOutputBox() noexcept { return outputBox; }
+    juce::ComboBox& getSampleRateBox() noexcept { return sampleRateBox; }
+    juce::ComboBox& getBufferSizeBox() noexcept { return bufferSizeBox; }
+
+    // How the refusal of a set-up is shown; tests record it instead.
+    Alerts alerts;
+
+private:
+    std::array<juce::ComboBox*, 4> allBoxes() noexcept { return { &inputBox, &outputBox, &sampleRateBox, &bufferSizeBox }; }
+    double chosenSampleRate() const;
+    int chosenBufferSize() const;
+
+    juce::AudioDeviceManager& deviceManager; // not owned
+    juce::ComboBox inputBox, outputBox, sampleRateBox, bufferSizeBox;
+    bool updating = false; // refilling: a selection made now is not a choice
+
+    // The open device's own numbers behind the rate and buffer items, from the last refresh:
+    // the shown texts are rounded ("22.1 kHz" for 22050 Hz) and never read back.
+    juce::Array<double> listedSampleRates;
+    juce::Array<int> listedBufferSizes;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TechnicalSettingsSection)
+};

@@ -1,0 +1,257 @@
+#include "views/settings/UserSettingsSection.h"
+
+#include "app/AppColours.h"
+#include "app/AppTypeface.h"
+#include "engine/AppSettings.h"
+#include "engine/TapeEngine.h"
+#include "views/TapeViewState.h"
+#include "views/settings/SettingsSection.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr float fieldFontHeight = 15.0f;
+constexpr float switchFontHeight = 12.0f;
+constexpr float controlCornerRadius = 8.0f;
+constexpr int colourSelectorWidth = 300, colourSelectorHeight = 400;
+
+// How much a press or the mouse over a control lightens or darkens it.
+constexpr float swatchDownBrightening = 0.08f, swatchOverBrightening = 0.04f;
+constexpr float switchOnDownDarkening = 0.08f, switchOnOverDarkening = 0.04f;
+constexpr float switchOffDownBrightening = 0.12f, switchOffOverBrightening = 0.06f;
+
+juce::Rectangle<float> controlArea (const juce::Component& control)
+{
+    return { 0.5f, 0.5f, (float) std::max (0, control.getWidth() - 1), (float) std::max (0, control.getHeight() - 1) };
+}
+} // namespace
+
+UserSectionLayout layoutUserSection (int width)
+{
+    constexpr int swatchX = 176, swatchStep = 70, swatchWidth = 56;
+    constexpr int switchInset = 228, switchWidth = 204; // from the right edge
+    constexpr int captionX = 24, captionWidth = 128, captionHeight = 16;
+
+    UserSectionLayout layout;
+    for (int track = 0; track < numTracks; ++track)
+    {
+        const int x = swatchX + swatchStep * track;
+        layout.colourButtons[(size_t) track] = { x, 80, swatchWidth, 30 };
+        layout.trackCaptions[(size_t) track] = { x, 58, swatchWidth, 12 };
+    }
+    layout.bpmLabel = { swatchX, 134, 92, 34 };
+    layout.beatsPerBarLabel = { swatchX, 194, 92, 34 };
+    layout.metronomeToggle = { width - switchInset, 104, switchWidth, 38 };
+    layout.countInToggle = { width - switchInset, 154, switchWidth, 38 };
+    layout.coloursCaption = { captionX, 58, captionWidth, captionHeight };
+    layout.bpmCaption = { captionX, 140, captionWidth, captionHeight };
+    layout.beatsPerBarCaption = { captionX, 200, captionWidth, captionHeight };
+    layout.startupCaption = { width - switchInset, 58, switchWidth, captionHeight };
+    return layout;
+}
+
+UserSettingsSection::UserSettingsSection (TapeEngine& tapeEngine) : engine (&tapeEngine)
+{
+    auto& settings = AppSettings::getInstance();
+    settings.addChangeListener (this);
+
+    for (int track = 0; track < numTracks; ++track)
+    {
+        auto& button = colourButtons[(size_t) track];
+        button.onClick = [this, track] { chooseTrackColour (track); };
+        addAndMakeVisible (button);
+    }
+
+    configureLabelEditor (bpmLabel, 3);
+    bpmLabel.onTextChange = [this] { storeDefaultBpm(); };
+    addAndMakeVisible (bpmLabel);
+
+    configureLabelEditor (beatsPerBarLabel, 2);
+    beatsPerBarLabel.onTextChange = [this] { storeDefaultBeatsPerBar(); };
+    addAndMakeVisible (beatsPerBarLabel);
+
+    metronomeToggle.setTriggeredOnMouseDown (false);
+    metronomeToggle.onClick = [this]
+    {
+        const bool on = metronomeToggle.getToggleState();
+        AppSettings::getInstance().setDefaultMetronomeEnabled (on);
+        engine->setMetronomeEnabled (on);
+    };
+    addAndMakeVisible (metronomeToggle);
+
+    countInToggle.setTriggeredOnMouseDown (false);
+    countInToggle.onClick = [this]
+    {
+        const bool on = countInToggle.getToggleState();
+        AppSettings::getInstance().setDefaultCountInEnabled (on);
+        engine->setCountInEnabled (on);
+    };
+    addAndMakeVisible (countInToggle);
+
+    loadFromSettings();
+}
+
+UserSettingsSection::~UserSettingsSection()
+{
+    AppSettings::getInstance().removeChangeListener (this);
+    if (auto* selector = activeColourSelector.getComponent())
+        selector->removeChangeListener (this);
+}
+
+void UserSettingsSection::configureLabelEditor (juce::Label& label, int maximumDigits)
+{
+    label.setEditable (true, true, false);
+    label.setJustificationType (juce::Justification::centred);
+    label.setFont (makeAppFont (fieldFontHeight));
+    label.setColour (juce::Label::textColourId, AppColours::text);
+    label.setColour (juce::Label::backgroundColourId, AppColours::background);
+    label.setColour (juce::Label::outlineColourId, SettingsColours::fieldOutline);
+    label.setColour (juce::Label::textWhenEditingColourId, AppColours::text);
+    label.setColour (juce::TextEditor::textColourId, AppColours::text);
+    label.setColour (juce::TextEditor::backgroundColourId, AppColours::background);
+    label.setColour (juce::TextEditor::outlineColourId, SettingsColours::editorOutline);
+    label.onEditorShow = [&label, maximumDigits]
+    {
+        if (auto* editor = label.getCurrentTextEditor())
+            editor->setInputRestrictions (maximumDigits, "0123456789");
+    };
+}
+
+void UserSettingsSection::loadFromSettings()
+{
+    auto& settings = AppSettings::getInstance();
+    for (int track = 0; track < numTracks; ++track)
+    {
+        auto& button = colourButtons[(size_t) track];
+        button.colour = AppColours::getTrackColour (track);
+        button.repaint();
+    }
+
+    // Setting a label's text closes its editor: what the user is typing stays.
+    if (bpmLabel.getCurrentTextEditor() == nullptr)
+        bpmLabel.setText (juce::String (settings.getDefaultBpm()), juce::dontSendNotification);
+    if (beatsPerBarLabel.getCurrentTextEditor() == nullptr)
+        beatsPerBarLabel.setText (juce::String (settings.getDefaultBeatsPerBar()), juce::dontSendNotification);
+
+    metronomeToggle.setToggleState (settings.getDefaultMetronomeEnabled(), juce::dontSendNotification);
+    countInToggle.setToggleState (settings.getDefaultCountInEnabled(), juce::dontSendNotification);
+    repaint();
+}
+
+template <typename Store, typename Apply, typename Stored>
+void UserSettingsSection::storeTypedDefault (juce::Label& field, Store store, Apply apply, Stored stored)
+{
+    auto& settings = AppSettings::getInstance();
+    if (const auto typed = parseFieldDigits (field.getText()))
+    {
+        // The store and the engine each clamp to the same range.
+        (settings.*store) (*typed);
+        apply (*typed);
+        return;
+    }
+    field.setText (juce::String ((settings.*stored)()), juce::dontSendNotification);
+}
+
+void UserSettingsSection::storeDefaultBpm()
+{
+    storeTypedDefault (bpmLabel, &AppSettings::setDefaultBpm, [this] (int bpm) { engine->setBpm ((float) bpm); },
+                       &AppSettings::getDefaultBpm);
+}
+
+void UserSettingsSection::storeDefaultBeatsPerBar()
+{
+    storeTypedDefault (beatsPerBarLabel, &AppSettings::setDefaultBeatsPerBar,
+                       [this] (int beats) { engine->setBeatsPerBar (beats); }, &AppSettings::getDefaultBeatsPerBar);
+}
+
+void UserSettingsSection::chooseTrackColour (int track)
+{
+    auto selector = std::make_unique<juce::ColourSelector>();
+    selector->setName ("Track Colour");
+    selector->setCurrentColour (AppColours::getTrackColour (track));
+    selector->setColour (juce::ColourSelector::backgroundColourId, AppColours::background);
+    selector->setSize (colourSelectorWidth, colourSelectorHeight);
+
+    // Listening only from here on: setting the starting colour above sent nothing to us.
+    if (auto* previous = activeColourSelector.getComponent())
+        previous->removeChangeListener (this);
+    editingTrack = track;
+    activeColourSelector = selector.get();
+    selector->addChangeListener (this);
+
+    const auto& swatch = colourButtons[(size_t) std::clamp (track, 0, numTracks - 1)];
+    juce::CallOutBox::launchAsynchronously (std::move (selector), swatch.getScreenBounds(), nullptr);
+}
+
+void UserSettingsSection::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == &AppSettings::getInstance())
+    {
+        loadFromSettings();
+        return;
+    }
+
+    auto* selector = activeColourSelector.getComponent();
+    if (selector != nullptr && source == selector && juce::isPositiveAndBelow (editingTrack, numTracks))
+        AppColours::setTrackColour (editingTrack, selector->getCurrentColour());
+}
+
+void UserSettingsSection::resized()
+{
+    layout = layoutUserSection (getWidth());
+    for (int track = 0; track < numTracks; ++track)
+        colourButtons[(size_t) track].setBounds (layout.colourButtons[(size_t) track]);
+    bpmLabel.setBounds (layout.bpmLabel);
+    beatsPerBarLabel.setBounds (layout.beatsPerBarLabel);
+    metronomeToggle.setBounds (layout.metronomeToggle);
+    countInToggle.setBounds (layout.countInToggle);
+}
+
+void UserSettingsSection::paint (juce::Graphics& g)
+{
+    SettingsSection::paintFrame (g, getWidth(), getHeight(), "User");
+    SettingsSection::paintLabel (g, "Track Colors", layout.coloursCaption);
+    SettingsSection::paintLabel (g, "Default BPM", layout.bpmCaption);
+    SettingsSection::paintLabel (g, "Beats Per Bar", layout.beatsPerBarCaption);
+    SettingsSection::paintLabel (g, "Startup Defaults", layout.startupCaption);
+    for (int track = 0; track < numTracks; ++track)
+        SettingsSection::paintLabel (g, "Track " + juce::String (track + 1), layout.trackCaptions[(size_t) track],
+                                     juce::Justification::centred);
+}
+
+void UserSettingsSection::ColourButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    const auto area = controlArea (*this);
+    g.setColour (down ? colour.brighter (swatchDownBrightening)
+                      : highlighted ? colour.brighter (swatchOverBrightening) : colour);
+    g.fillRoundedRectangle (area, controlCornerRadius);
+    g.setColour (SettingsColours::swatchOutline);
+    g.drawRoundedRectangle (area, controlCornerRadius, 1.0f);
+}
+
+UserSettingsSection::ToggleButton::ToggleButton (const juce::String& switchText) : juce::Button ({}), labelText (switchText)
+{
+    setClickingTogglesState (true);
+}
+
+void UserSettingsSection::ToggleButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    const bool on = getToggleState();
+    const auto area = controlArea (*this);
+    auto fill = on ? AppColours::white : AppColours::background;
+    if (down)
+        fill = on ? fill.darker (switchOnDownDarkening) : fill.brighter (switchOffDownBrightening);
+    else if (highlighted)
+        fill = on ? fill.darker (switchOnOverDarkening) : fill.brighter (switchOffOverBrightening);
+
+    g.setColour (fill);
+    g.fillRoundedRectangle (area, controlCornerRadius);
+    g.setColour (on ? AppColours::white : SettingsColours::swatchOutline);
+    g.drawRoundedRectangle (area, controlCornerRadius, 1.0f);
+
+    g.setColour (on ? AppColours::background : AppColours::text);
+    g.setFont (makeAppFont (switchFontHeight));
+    g.drawFittedText (labelText, 10, 0, std::max (0, getWidth() - 20), std::max (0, getHeight()),
+                      juce::Justification::centred, 1);
+}
