@@ -17,8 +17,14 @@
 #include "engine/AudioDeviceController.h"
 #include "engine/MixerLaw.h"
 #include "engine/TapeEngine.h"
+#include "support/FakeZenity.h"
+#include "support/FolderContents.h"
+#include "support/JackTestDevice.h"
 #include "support/RenderFolder.h"
+#include "support/SoxReading.h"
 #include "views/TapeView.h"
+#include "views/TrackMixerLayout.h"
+#include "views/TrackMixerPanel.h"
 
 #include <cmath>
 #include <complex>
@@ -120,6 +126,8 @@ struct Session : ProgramRig
     void recordsATone();
     void recordsThroughAChain();
     void loopsAndPunchesIn();
+    void mixesThroughASend();
+    void exportsTheMix();
     void closesPolitely();
 
     // --- looking ------------------------------------------------------------------------
@@ -216,17 +224,8 @@ struct Session : ProgramRig
     // frames, under a Hann window: a sine of amplitude a gives a.
     double levelAt (int side, int64_t from, int64_t count, double hz) const
     {
-        double re = 0.0, im = 0.0, weights = 0.0;
-        for (int64_t n = 0; n < count; ++n)
-        {
-            const auto weight = 0.5 - 0.5 * std::cos (twoPi * (double) n / (double) count);
-            const auto x = weight * client.returnedSample (side, from + n);
-            const auto phase = twoPi * hz * (double) n / serverRate();
-            re += x * std::cos (phase);
-            im += x * std::sin (phase);
-            weights += weight;
-        }
-        return 2.0 * std::hypot (re, im) / weights;
+        return testenv::toneLevel ([this, side] (int64_t frame) { return client.returnedSample (side, frame); }, from, count, hz,
+                                   serverRate());
     }
 
     // Of the 50 ms stretches from..to, how many hold a frequency at the level (within 3 %
@@ -254,6 +253,7 @@ struct Session : ProgramRig
     }
 
     AppLookAndFeel lookAndFeel;
+    testenv::FakeZenity zenity; // on PATH before the program starts: its save dialog
     SessionClient client;
     testenv::WindowId window = 0;
     testenv::BackgroundProgram* program = nullptr;
@@ -263,6 +263,7 @@ struct Session : ProgramRig
 
     int64_t firstRecordingStart = 0; // the server's frame at which track 1 began to record
     juce::Image secondTrackChain;    // the PRE-TAPE panel as it shows track 2's chain
+    int firstTrackSeconds = 0, secondTrackSeconds = 0; // whole seconds on tape, read from the counter
 };
 
 // The window "Velloran" appears, audio starts (the program's ports appear on the server), the
@@ -337,6 +338,7 @@ void Session::recordsATone()
     const auto stoppedAt = counterSeconds();
     ASSERT_TRUE (stoppedAt.has_value()) << "the counter shows no time below ten seconds";
     EXPECT_GE (*stoppedAt, 3) << "three bars at " << sessionBpm << " BPM last 4.8 s";
+    firstTrackSeconds = *stoppedAt;
 
     // Disarmed again, and back to the start: the tape plays what was recorded.
     ASSERT_NO_FATAL_FAILURE (key ("r"));
@@ -433,6 +435,12 @@ void Session::recordsThroughAChain()
     ASSERT_NO_FATAL_FAILURE (letRun (framesFor (3.5 * burstPeriodSeconds)));
     ASSERT_NO_FATAL_FAILURE (key ("space"));
     const auto end = client.framesDone();
+    if (const auto shown = waitForPixel (playButtonFace(), juce::Colours::black))
+        FAIL() << "Space did not stop the transport: " << hex (*shown);
+    std::optional<int> stoppedAt;
+    ASSERT_TRUE (testenv::pumpUntil ([&] { return (stoppedAt = counterSeconds()).has_value(); }, 5000.0))
+        << "the counter shows no time below ten seconds";
+    secondTrackSeconds = *stoppedAt;
     ASSERT_NO_FATAL_FAILURE (key ("r"));
     if (const auto shown = waitForPixel (recordButtonFace (1, 0), juce::Colours::black))
         FAIL() << "R did not disarm track 2: " << hex (*shown);
@@ -532,6 +540,221 @@ void Session::loopsAndPunchesIn()
     saveScreenshot ("recorded-lanes-and-chain");
 }
 
+// In MIXER, track 2's fader pulled all the way down and track 1's pan knob turned fully to
+// the left, each end read from what the strip shows; in SEND 1, a Reverb added from the "+"
+// menu, and back in MIXER track 2's SEND 1 knob turned all the way up.
+void Session::mixesThroughASend()
+{
+    ASSERT_NO_FATAL_FAILURE (key ("2"));
+    const auto panelArea = mainLayout().panels;
+    const auto viewport = mixerViewportBounds (panelArea.getWidth(), panelArea.getHeight()) + panelArea.getPosition();
+    const auto mixer = layoutTrackMixer (viewport.getWidth(), viewport.getHeight());
+    const auto onScreen = [this, viewport] (juce::Point<int> inContent)
+    {
+        return testenv::clientArea (window).getPosition() + viewport.getPosition() + inContent;
+    };
+    // Pressed, moved in a few steps as a hand moves, released. Beyond a control's end its
+    // value stays at the end.
+    const auto drag = [&] (juce::Point<int> from, juce::Point<int> by)
+    {
+        juce::StringArray steps;
+        const auto start = onScreen (from);
+        steps.addArray ({ "mousemove", juce::String (start.x), juce::String (start.y), "mousedown", "1" });
+        for (int step = 1; step <= 6; ++step)
+        {
+            const auto at = start + by * step / 6;
+            steps.addArray ({ "sleep", "0.03", "mousemove", juce::String (at.x), juce::String (at.y) });
+        }
+        steps.addArray ({ "mouseup", "1" });
+        ASSERT_EQ (testenv::xdotool (steps), 0);
+    };
+
+    testenv::pumpFor (300);
+    saveScreenshot ("mixer");
+    const auto& fader = mixer.tracks[1].fader;
+    ASSERT_NO_FATAL_FAILURE (drag (fader.getCentre(), { 0, 400 }));
+    ASSERT_NO_FATAL_FAILURE (drag (mixer.tracks[0].panKnob.getCentre(), { -150, 150 }));
+
+    ASSERT_NO_FATAL_FAILURE (key ("3"));
+    const auto sendViewport = panelArea.reduced (ChainGeometry::panelMargin);
+    const auto addButton = ChainGeometry::layoutStrip (false, {}, sendViewport.getWidth(), sendViewport.getHeight()).addButton;
+    click ((addButton + sendViewport.getPosition()).getCentre());
+    testenv::pumpFor (400);
+    for (int item = 0; item < 8; ++item) // Filter, EQ, ..., Delay, Reverb
+        ASSERT_NO_FATAL_FAILURE (key ("Down"));
+    ASSERT_NO_FATAL_FAILURE (key ("Return"));
+
+    TapeEngine model;
+    model.setBpm (sessionBpm);
+    juce::Image expectedSend;
+    {
+        TrackControlChain panel (model);
+        panel.setSendIndex (0);
+        panel.addModule (ModuleType::reverb);
+        panel.refreshFromEngine();
+        panel.setSize (panelArea.getWidth(), panelArea.getHeight());
+        expectedSend = panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f);
+    }
+    int differences = -1;
+    testenv::pumpUntil ([&] { return (differences = differingPixels (grabWindowArea (panelArea), expectedSend)) < 40; }, 5000.0);
+    saveScreenshot ("send-1-reverb");
+    EXPECT_LT (differences, 40) << "SEND 1 does not show a Reverb";
+
+    ASSERT_NO_FATAL_FAILURE (key ("2"));
+    testenv::pumpFor (300);
+    ASSERT_NO_FATAL_FAILURE (drag (mixer.sends[0].knobs[1].getCentre(), { 0, -400 }));
+
+    // The mixer as it should look now: the ends of the fader's, the pan's and the send's ranges.
+    model.setVolumeDb (1, mixerLaw::lowestFaderDb);
+    model.setPan (0, -1.0f);
+    model.setSendLevel (1, 0, 1.0f);
+    juce::Image expectedMixer;
+    {
+        TrackMixerPanel panel (model);
+        panel.setSize (panelArea.getWidth(), panelArea.getHeight());
+        expectedMixer = panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f);
+    }
+    testenv::pumpUntil ([&] { return (differences = differingPixels (grabWindowArea (panelArea), expectedMixer)) < 40; }, 5000.0);
+    saveScreenshot ("mixed");
+    testenv::saveRender (expectedMixer, "session-expected-mixer");
+    EXPECT_LT (differences, 40) << "the mixer does not show track 2 at " << mixerLaw::lowestFaderDb
+                                << " dB, track 1 panned left and track 2 sent fully to SEND 1";
+}
+
+// The Export button of the EXPORT block, a file named in the save dialog, "Export Complete";
+// sox reads the file: WAV at the block's rate and depth, as long as the longest track and
+// the tail; the first tone on the left only at its level, the punch-in on the bar lines,
+// track 2's bursts at the fader's level with the Delay's echo, and the Reverb ringing after
+// each burst.
+void Session::exportsTheMix()
+{
+    const auto panelArea = mainLayout().panels;
+    const auto viewport = mixerViewportBounds (panelArea.getWidth(), panelArea.getHeight()) + panelArea.getPosition();
+    const auto mixer = layoutTrackMixer (viewport.getWidth(), viewport.getHeight());
+    const auto folder = juce::File (VELLORAN_RENDER_DIR).getChildFile ("session-export");
+    folder.deleteRecursively();
+    ASSERT_TRUE (folder.createDirectory());
+    zenity.choose (folder.getChildFile ("session mix"));
+
+    click ((mixer.exportBlock.exportButton + viewport.getPosition()).getCentre());
+    const auto alert = testenv::waitForWindows ("Export Complete", 1, 60000.0);
+    saveScreenshot ("exported");
+    ASSERT_TRUE (alert.has_value()) << "no \"Export Complete\"; the folder holds: " << testenv::namesIn (folder);
+    ASSERT_NO_FATAL_FAILURE (key ("Return"));
+    EXPECT_TRUE (testenv::waitForWindows ("Export Complete", 0).has_value()) << "Return does not close the alert";
+
+    // What the EXPORT block shows on a fresh start.
+    const ExportSettings shown;
+    const auto file = folder.getChildFile ("session mix.wav");
+    ASSERT_EQ (testenv::namesIn (folder), "session mix.wav");
+    EXPECT_EQ (testenv::soxInfo (file, "-t"), "wav");
+    const auto audio = testenv::readWithSox (file);
+    ASSERT_TRUE (audio.has_value());
+    const auto rate = shown.sampleRate;
+    EXPECT_EQ (audio->rate, rate);
+    EXPECT_EQ (audio->bits, shown.bitDepth);
+    ASSERT_EQ (audio->channels, 2);
+    // Track 2 is the longest: it stopped at secondTrackSeconds and some hundredths.
+    const auto longest = std::max (firstTrackSeconds, secondTrackSeconds);
+    EXPECT_GE (audio->frames(), (int64_t) ((longest + shown.tailSeconds) * rate));
+    EXPECT_LE (audio->frames(), (int64_t) std::ceil ((longest + 1 + shown.tailSeconds) * rate));
+
+    const auto frame = [rate] (double seconds) { return (int64_t) std::llround (seconds * rate); };
+    const auto level = [&] (int side, double from, double seconds, double hz)
+    {
+        const auto& samples = audio->samples[(size_t) side];
+        return testenv::toneLevel ([&samples] (int64_t n) { return n >= 0 && n < (int64_t) samples.size() ? samples[(size_t) n] : 0.0f; },
+                                   frame (from), frame (seconds), hz, rate);
+    };
+
+    // Track 1: the first tone in the first bar and after the loop marker, the punch-in in
+    // between, all on the left: the balance turned fully left takes the right side away.
+    const auto bar = 4 * 60.0 / sessionBpm;
+    const auto first = mixerLaw::stripOutput ({ (float) firstToneLevel, (float) firstToneLevel }, mixerLaw::faderGain (0.0f), -1.0f);
+    const auto punch = mixerLaw::stripOutput ({ (float) punchToneLevel, (float) punchToneLevel }, mixerLaw::faderGain (0.0f), -1.0f);
+    struct Stretch
+    {
+        double from, to, hz;
+        mixerLaw::StereoSample expected;
+    };
+    const Stretch stretches[] = {
+        { 0.05, bar - 0.05, firstToneHz, first },     { 0.05, bar - 0.05, punchToneHz, {} },
+        { bar + 0.05, 2 * bar - 0.05, punchToneHz, punch }, { bar + 0.05, 2 * bar - 0.05, firstToneHz, {} },
+        { 2 * bar + 0.05, firstTrackSeconds - 0.05, firstToneHz, first },
+    };
+    for (const auto& stretch : stretches)
+    {
+        int count = 0, right = 0;
+        juce::String firstWrong;
+        for (auto from = stretch.from; from + 0.05 <= stretch.to; from += 0.05, ++count)
+        {
+            bool ok = true;
+            for (int side = 0; side < 2; ++side)
+            {
+                const auto expected = (double) (side == 0 ? stretch.expected.left : stretch.expected.right);
+                const auto measured = level (side, from, 0.05, stretch.hz);
+                const auto sideOk = expected == 0.0 ? measured < 0.002 : std::abs (measured - expected) < 0.02 * expected;
+                if (! sideOk && firstWrong.isEmpty())
+                    firstWrong << from << " s, side " << side << ": " << measured << " where " << expected << " belongs";
+                ok = ok && sideOk;
+            }
+            right += ok ? 1 : 0;
+        }
+        EXPECT_GE (right, count * 8 / 10) << stretch.hz << " Hz from " << stretch.from << " s to " << stretch.to << " s: " << right
+                                          << " of " << count << " stretches right; first wrong at " << firstWrong;
+    }
+
+    // Track 2, heard on the right, where track 1 is not: each burst begins at its fader's
+    // level through the Filter at the Delay's dry share, with as much again from SEND 1 at
+    // the Reverb's dry share (its wet part has not begun yet); its echo comes a Delay time
+    // later at the wet share (over what is left of the Reverb by then); and between the two
+    // the Reverb rings, fading, where the tape holds nothing.
+    TapeEngine model;
+    model.setBpm (sessionBpm);
+    model.addTrackModule (1, ModuleType::delay);
+    model.addSendModule (0, ModuleType::reverb);
+    const auto delaySeconds = model.getTrackEffectiveDelayTime (1, 0) / 1000.0;
+    const auto delayMix = (double) model.getTrackDelayMix (1, 0);
+    const auto reverbMix = (double) model.getSendReverbMix (0, 0);
+    const auto trackGain = (double) mixerLaw::faderGain (mixerLaw::lowestFaderDb);
+    const auto throughSend = 1.0 + 1.0 * (1.0 - reverbMix);
+    const auto burstStart = burstLevel * bandFilterGain (burstHz, rate) * trackGain * throughSend * (1.0 - delayMix);
+    const auto echoStart = burstLevel * bandFilterGain (burstHz, rate) * trackGain * throughSend * delayMix;
+
+    const auto& right = audio->samples[1];
+    const auto end = (int64_t) right.size() - frame (shown.tailSeconds);
+    int bursts = 0, heard = 0;
+    juce::String report;
+    for (int64_t n = frame (0.05); n < end - frame (delaySeconds + 0.1); ++n)
+    {
+        // An onset: the first sample well above anything in the 50 ms before its first
+        // cycle (the 2 ms before it).
+        if (std::abs (right[(size_t) n]) < 0.5 * burstStart)
+            continue;
+        float before = 0.0f;
+        for (auto m = n - frame (0.05); m < n - frame (0.002); ++m)
+            before = std::max (before, std::abs (right[(size_t) m]));
+        if (before > 0.3 * burstStart)
+            continue;
+
+        ++bursts;
+        const auto onset = (double) n / rate;
+        const auto dry = level (1, onset + 0.002, 0.02, burstHz);
+        const auto ringing = level (1, onset + burstSeconds + 0.1, 0.1, burstHz);
+        const auto laterRinging = level (1, onset + burstSeconds + 0.2, 0.1, burstHz);
+        const auto beforeEcho = level (1, onset + delaySeconds - 0.022, 0.02, burstHz);
+        const auto echo = level (1, onset + delaySeconds + 0.002, 0.02, burstHz);
+        const bool ok = std::abs (dry - burstStart) < 0.03 * burstStart && ringing > 0.02 * burstStart
+                        && laterRinging < ringing && std::abs (echo - echoStart) < 0.03 * echoStart + 2.0 * beforeEcho;
+        heard += ok ? 1 : 0;
+        report << "burst at " << onset << " s: " << dry << " (" << burstStart << "), ringing " << ringing << " then " << laterRinging
+               << ", echo " << beforeEcho << " -> " << echo << " (+" << echoStart << ")\n";
+        n += frame (burstPeriodSeconds / 2);
+    }
+    EXPECT_GE (bursts, 2) << report;
+    EXPECT_GE (heard, bursts - 1) << report;
+}
+
 // Closed with the title bar's close button: the program ends by itself with status 0, its
 // settings file holds the audio device it used, and its client is gone from the server.
 void Session::closesPolitely()
@@ -548,11 +771,13 @@ void Session::closesPolitely()
     EXPECT_NE (settings->getChildByAttribute ("name", "audioDeviceState"), nullptr);
 }
 
-TEST_F (Session, AMusicianRecordsLoopsPunchesInAndCloses)
+TEST_F (Session, AMusicianRecordsLoopsPunchesInMixesExportsAndCloses)
 {
     ASSERT_NO_FATAL_FAILURE (startsWithAudio());
     ASSERT_NO_FATAL_FAILURE (recordsATone());
     ASSERT_NO_FATAL_FAILURE (recordsThroughAChain());
     ASSERT_NO_FATAL_FAILURE (loopsAndPunchesIn());
+    ASSERT_NO_FATAL_FAILURE (mixesThroughASend());
+    ASSERT_NO_FATAL_FAILURE (exportsTheMix());
     ASSERT_NO_FATAL_FAILURE (closesPolitely());
 }
