@@ -25,6 +25,9 @@
 #include "views/TapeView.h"
 #include "views/TrackMixerLayout.h"
 #include "views/TrackMixerPanel.h"
+#include "views/settings/AppSettingsComponent.h"
+#include "views/settings/SettingsSection.h"
+#include "views/settings/UserSettingsSection.h"
 
 #include <cmath>
 #include <complex>
@@ -128,6 +131,7 @@ struct Session : ProgramRig
     void loopsAndPunchesIn();
     void mixesThroughASend();
     void exportsTheMix();
+    void changesTheSettings();
     void closesPolitely();
 
     // --- looking ------------------------------------------------------------------------
@@ -199,6 +203,21 @@ struct Session : ProgramRig
         return std::nullopt;
     }
 
+    // A value the settings file holds, as a person reading it finds it.
+    static juce::String storedValue (const juce::String& key)
+    {
+        const auto settings = juce::parseXML (AppSettings::getSettingsFile());
+        const auto* entry = settings != nullptr ? settings->getChildByAttribute ("name", key) : nullptr;
+        return entry != nullptr ? entry->getStringAttribute ("val") : juce::String();
+    }
+
+    // The middle of a lane's AUTO segment, above its text: the track's colour while it shows.
+    static juce::Point<int> autoSegmentFace (int track)
+    {
+        const auto segment = tapeLayout().lanes[(size_t) track].monitorSegments[1];
+        return inTapeView ({ segment.getCentreX(), segment.getY() + 3 });
+    }
+
     // --- doing --------------------------------------------------------------------------
     static void key (const juce::String& keys)
     {
@@ -264,6 +283,7 @@ struct Session : ProgramRig
     int64_t firstRecordingStart = 0; // the server's frame at which track 1 began to record
     juce::Image secondTrackChain;    // the PRE-TAPE panel as it shows track 2's chain
     int firstTrackSeconds = 0, secondTrackSeconds = 0; // whole seconds on tape, read from the counter
+    juce::Colour chosenColour;                          // track 3's, from the settings
 };
 
 // The window "Velloran" appears, audio starts (the program's ports appear on the server), the
@@ -755,8 +775,95 @@ void Session::exportsTheMix()
     EXPECT_GE (heard, bursts - 1) << report;
 }
 
+// The gear opens the settings; track 3's colour gets another green through the colour
+// selector's fields, the export format becomes AIFF; Escape closes them. The settings file
+// holds both at once, track 3's lane shows its new colour and the EXPORT block says AIFF.
+void Session::changesTheSettings()
+{
+    const auto defaultColour = AppColours::getTrackColour (2);
+    if (const auto shown = waitForPixel (autoSegmentFace (2), defaultColour))
+        FAIL() << "track 3's AUTO segment does not show its colour: " << hex (*shown);
+
+    click (mainLayout().settingsButton.getCentre());
+    const auto settings = testenv::waitForWindows ("Settings", 1);
+    ASSERT_TRUE (settings.has_value()) << "the gear does not open the settings";
+    const auto settingsWindow = settings->front();
+    ASSERT_TRUE (testenv::waitUntilSettled (settingsWindow));
+    ASSERT_TRUE (testenv::pumpUntil ([&] { return testenv::focusedWindow() == settingsWindow; }, 5000.0));
+    saveScreenshot ("settings");
+
+    // The window draws its own frame round the content: as much on each side and below,
+    // the title bar above.
+    const auto area = testenv::clientArea (settingsWindow);
+    const auto border = (area.getWidth() - AppSettingsComponent::width) / 2;
+    const auto content = area.getPosition() + juce::Point<int> (border, area.getHeight() - AppSettingsComponent::height - border);
+    const auto clickInSettings = [&content] (juce::Point<int> point)
+    {
+        const auto at = content + point;
+        testenv::run ({ "xdotool", "mousemove", juce::String (at.x), juce::String (at.y), "click", "1" });
+    };
+    const auto sectionWidth = AppSettingsComponent::width - 56;
+    const juce::Point<int> userSection { 28, 56 }, exportSection { 28, 326 };
+
+    // The swatch opens the selector in a call-out that takes the keyboard; Tab goes to its
+    // green field.
+    clickInSettings (userSection + layoutUserSection (sectionWidth).colourButtons[2].getCentre());
+    ASSERT_TRUE (testenv::pumpUntil ([&] { const auto focused = testenv::focusedWindow(); return focused != settingsWindow && focused != window; },
+                                     5000.0))
+        << "the swatch opens no colour selector";
+    testenv::pumpFor (300);
+    ASSERT_NO_FATAL_FAILURE (key ("Tab"));
+    ASSERT_NO_FATAL_FAILURE (key ("ctrl+a"));
+    constexpr juce::uint8 newGreen = 0x20;
+    ASSERT_EQ (testenv::xdotool ({ "type", "--delay", "60", juce::String::toHexString (newGreen) }), 0);
+    ASSERT_NO_FATAL_FAILURE (key ("Return"));
+    testenv::pumpFor (300);
+    saveScreenshot ("colour-selector");
+    ASSERT_NO_FATAL_FAILURE (key ("Escape"));
+    ASSERT_TRUE (testenv::pumpUntil ([&] { return testenv::focusedWindow() == settingsWindow; }, 5000.0))
+        << "Escape does not close the colour selector";
+
+    // JUCE's own list of the box: the current format is highlighted, Down goes to the next.
+    clickInSettings (exportSection + SettingsSection::layoutBoxGrid (sectionWidth).boxes[0].getCentre());
+    testenv::pumpFor (400);
+    ASSERT_NO_FATAL_FAILURE (key ("Down"));
+    ASSERT_NO_FATAL_FAILURE (key ("Return"));
+    testenv::pumpFor (300);
+    saveScreenshot ("settings-changed");
+    ASSERT_NO_FATAL_FAILURE (key ("Escape"));
+    ASSERT_TRUE (testenv::waitForWindows ("Settings", 0).has_value()) << "Escape does not close the settings";
+
+    chosenColour = juce::Colour (defaultColour.getRed(), newGreen, defaultColour.getBlue(), defaultColour.getAlpha());
+    EXPECT_EQ (storedValue ("exportFormatId"), juce::String (storedFormatId (ExportFormat::aiff)));
+    EXPECT_EQ (storedValue ("trackColour2").getLargeIntValue(), (juce::int64) (juce::int32) chosenColour.getARGB())
+        << "stored: " << hex ((juce::uint32) storedValue ("trackColour2").getLargeIntValue());
+
+    if (const auto shown = waitForPixel (autoSegmentFace (2), chosenColour))
+        ADD_FAILURE() << "track 3's lane does not show its new colour: " << hex (*shown);
+
+    // The mixer as it should look with what the file now holds: track 3's strip in its new
+    // colour, AIFF in the EXPORT block.
+    AppSettings::getInstance().configureStorage();
+    TapeEngine model;
+    model.setVolumeDb (1, mixerLaw::lowestFaderDb);
+    model.setPan (0, -1.0f);
+    model.setSendLevel (1, 0, 1.0f);
+    juce::Image expectedMixer;
+    {
+        TrackMixerPanel panel (model);
+        panel.setSize (mainLayout().panels.getWidth(), mainLayout().panels.getHeight());
+        expectedMixer = panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f);
+    }
+    int differences = -1;
+    testenv::pumpUntil ([&] { return (differences = differingPixels (grabWindowArea (mainLayout().panels), expectedMixer)) < 40; },
+                        5000.0);
+    saveScreenshot ("settings-applied");
+    EXPECT_LT (differences, 40) << "the mixer does not show AIFF and track 3's new colour";
+}
+
 // Closed with the title bar's close button: the program ends by itself with status 0, its
-// settings file holds the audio device it used, and its client is gone from the server.
+// client is gone from the server, and its settings file holds the audio device it used and
+// what was set in the settings.
 void Session::closesPolitely()
 {
     ASSERT_TRUE (testenv::closePolitely (window));
@@ -768,10 +875,13 @@ void Session::closesPolitely()
 
     const auto settings = juce::parseXML (AppSettings::getSettingsFile());
     ASSERT_NE (settings, nullptr) << "no settings file was written";
-    EXPECT_NE (settings->getChildByAttribute ("name", "audioDeviceState"), nullptr);
+    // The server's default device: the device manager's state of it, which may be empty.
+    EXPECT_NE (settings->getChildByAttribute ("name", "audioDeviceState"), nullptr) << "the audio device is not stored";
+    EXPECT_EQ (storedValue ("exportFormatId"), juce::String (storedFormatId (ExportFormat::aiff)));
+    EXPECT_EQ (storedValue ("trackColour2").getLargeIntValue(), (juce::int64) (juce::int32) chosenColour.getARGB());
 }
 
-TEST_F (Session, AMusicianRecordsLoopsPunchesInMixesExportsAndCloses)
+TEST_F (Session, AMusicianRecordsLoopsPunchesInMixesExportsSetsAndCloses)
 {
     ASSERT_NO_FATAL_FAILURE (startsWithAudio());
     ASSERT_NO_FATAL_FAILURE (recordsATone());
@@ -779,5 +889,6 @@ TEST_F (Session, AMusicianRecordsLoopsPunchesInMixesExportsAndCloses)
     ASSERT_NO_FATAL_FAILURE (loopsAndPunchesIn());
     ASSERT_NO_FATAL_FAILURE (mixesThroughASend());
     ASSERT_NO_FATAL_FAILURE (exportsTheMix());
+    ASSERT_NO_FATAL_FAILURE (changesTheSettings());
     ASSERT_NO_FATAL_FAILURE (closesPolitely());
 }
