@@ -9,7 +9,6 @@
 #include "session/SessionClient.h"
 
 #include "app/AppColours.h"
-#include "app/AppLookAndFeel.h"
 #include "app/AppTypeface.h"
 #include "chain/ChainGeometry.h"
 #include "chain/TrackControlChain.h"
@@ -72,23 +71,6 @@ double bandFilterGain (double hz, double rate)
     return onePoleHighPassGain (450.0, hz, rate) * onePoleLowPassGain (2800.0, hz, rate);
 }
 
-// Pixels of two images of one size that differ clearly in a channel.
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return a.getWidth() * a.getHeight() + 1;
-    int count = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            if (std::abs (p.getRed() - q.getRed()) > 40 || std::abs (p.getGreen() - q.getGreen()) > 40
-                || std::abs (p.getBlue() - q.getBlue()) > 40)
-                ++count;
-        }
-    return count;
-}
-
 juce::String hex (juce::uint32 argb)
 {
     return juce::String::toHexString ((juce::int64) argb);
@@ -100,7 +82,6 @@ struct Session : ProgramRig
     void SetUp() override
     {
         ProgramRig::SetUp();
-        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
         shots.deleteRecursively();
         shots.createDirectory();
     }
@@ -120,7 +101,6 @@ struct Session : ProgramRig
                 std::cout << "  " << file.getFileName() << "\n";
         }
         client.close();
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
         ProgramRig::TearDown();
     }
 
@@ -172,17 +152,6 @@ struct Session : ProgramRig
         return inTapeView (tapeLayout().playButton.getPosition() + juce::Point<int> (10, 32));
     }
 
-    // A part of a tape view in the program's look, on an engine the test sets up as the
-    // program's should be: what the screen must show there.
-    juce::Image renderTapeView (const std::function<void (TapeEngine&)>& setUp, juce::Rectangle<int> area)
-    {
-        TapeEngine engine;
-        setUp (engine);
-        TapeView view (engine);
-        view.setSize (mainLayout().tapeView.getWidth(), mainLayout().tapeView.getHeight());
-        return view.createComponentSnapshot (area, true, 1.0f);
-    }
-
     // The whole seconds the counter shows, read by comparing "0:0s" with the counter drawn
     // at each whole second below ten; nothing when it shows none of them.
     std::optional<int> counterSeconds()
@@ -201,6 +170,40 @@ struct Session : ProgramRig
                 return seconds;
         }
         return std::nullopt;
+    }
+
+    // A panel as the program draws it at the panels' size, on an engine set up as the
+    // program's should be; for a chain panel, `show` picks and edits its chain.
+    static juce::Image renderChainPanel (TapeEngine& model, const std::function<void (TrackControlChain&)>& show)
+    {
+        TrackControlChain panel (model);
+        show (panel);
+        panel.refreshFromEngine();
+        panel.setSize (mainLayout().panels.getWidth(), mainLayout().panels.getHeight());
+        return panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f);
+    }
+
+    // The mixer as the session leaves it: track 2's fader and track 1's pan at the ends of
+    // their ranges, track 2 sent fully to SEND 1.
+    static juce::Image renderMixedMixer()
+    {
+        TapeEngine model;
+        model.setVolumeDb (1, mixerLaw::lowestFaderDb);
+        model.setPan (0, -1.0f);
+        model.setSendLevel (1, 0, 1.0f);
+        TrackMixerPanel panel (model);
+        panel.setSize (mainLayout().panels.getWidth(), mainLayout().panels.getHeight());
+        return panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f);
+    }
+
+    // Waits until the panel area shows an image (a few pixels may differ: meters, a caret);
+    // the pixels that differ at the end.
+    int waitForPanels (const juce::Image& expected)
+    {
+        int differences = -1;
+        testenv::pumpUntil ([&] { return (differences = differingPixels (grabWindowArea (mainLayout().panels), expected)) < 40; },
+                            5000.0);
+        return differences;
     }
 
     // A value the settings file holds, as a person reading it finds it.
@@ -225,6 +228,14 @@ struct Session : ProgramRig
     }
 
     void click (juce::Point<int> point) { testenv::clickIn (window, point); }
+
+    // Presses keys and waits until a pixel shows a colour; a failure says what went wrong.
+    void pressAndSee (const juce::String& keys, juce::Point<int> point, juce::Colour colour, const char* failure)
+    {
+        ASSERT_NO_FATAL_FAILURE (key (keys));
+        if (const auto shown = waitForPixel (point, colour))
+            FAIL() << failure << ": " << hex (*shown);
+    }
 
     // --- listening ----------------------------------------------------------------------
     double serverRate() const { return (double) client.sampleRate; }
@@ -271,7 +282,6 @@ struct Session : ProgramRig
         return count;
     }
 
-    AppLookAndFeel lookAndFeel;
     testenv::FakeZenity zenity; // on PATH before the program starts: its save dialog
     SessionClient client;
     testenv::WindowId window = 0;
@@ -328,10 +338,8 @@ void Session::recordsATone()
     }, 5000.0);
     EXPECT_EQ (differences, 0) << "the tempo field does not show " << sessionBpm;
 
-    ASSERT_NO_FATAL_FAILURE (key ("r"));
     const auto track1 = AppColours::getTrackColour (0);
-    if (const auto shown = waitForPixel (recordButtonFace (0, 0), track1))
-        FAIL() << "R did not light track 1's overdub button: " << hex (*shown);
+    ASSERT_NO_FATAL_FAILURE (pressAndSee ("r", recordButtonFace (0, 0), track1, "R did not light track 1's overdub button"));
 
     for (const int feed : { 0, 1 })
         client.play (feed, { firstToneHz, (float) firstToneLevel });
@@ -352,18 +360,14 @@ void Session::recordsATone()
     EXPECT_GE (recording.matching, recording.stretches * 8 / 10)
         << recording.matching << " of " << recording.stretches << " stretches are heard while recording";
 
-    ASSERT_NO_FATAL_FAILURE (key ("space"));
-    if (const auto shown = waitForPixel (playButtonFace(), juce::Colours::black))
-        FAIL() << "Space did not stop the transport: " << hex (*shown);
+    ASSERT_NO_FATAL_FAILURE (pressAndSee ("space", playButtonFace(), juce::Colours::black, "Space did not stop the transport"));
     const auto stoppedAt = counterSeconds();
     ASSERT_TRUE (stoppedAt.has_value()) << "the counter shows no time below ten seconds";
     EXPECT_GE (*stoppedAt, 3) << "three bars at " << sessionBpm << " BPM last 4.8 s";
     firstTrackSeconds = *stoppedAt;
 
     // Disarmed again, and back to the start: the tape plays what was recorded.
-    ASSERT_NO_FATAL_FAILURE (key ("r"));
-    if (const auto shown = waitForPixel (recordButtonFace (0, 0), juce::Colours::black))
-        FAIL() << "R did not disarm track 1: " << hex (*shown);
+    ASSERT_NO_FATAL_FAILURE (pressAndSee ("r", recordButtonFace (0, 0), juce::Colours::black, "R did not disarm track 1"));
     client.silenceAll();
     ASSERT_NO_FATAL_FAILURE (key ("shift+Left"));
     EXPECT_TRUE (testenv::pumpUntil ([this] { return counterSeconds() == std::optional<int> (0); }, 5000.0))
@@ -418,8 +422,8 @@ void Session::recordsThroughAChain()
     TapeEngine model;
     model.setBpm (sessionBpm);
     auto& expected = secondTrackChain;
+    expected = renderChainPanel (model, [&model] (TrackControlChain& panel)
     {
-        TrackControlChain panel (model);
         panel.setTrackIndex (1);
         juce::StringArray names;
         for (int c = 1; c <= AudioDeviceController::numInputChannelsWanted; ++c)
@@ -428,21 +432,14 @@ void Session::recordsThroughAChain()
         model.setInputSource (1, secondTrackSource);
         panel.addModule (ModuleType::delay);
         panel.addModule (ModuleType::filter);
-        panel.refreshFromEngine();
-        panel.setSize (panelArea.getWidth(), panelArea.getHeight());
-        expected = panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f);
-    }
-    int differences = -1;
-    testenv::pumpUntil ([&] { return (differences = differingPixels (grabWindowArea (panelArea), expected)) < 40; }, 5000.0);
+    });
+    const auto differences = waitForPanels (expected);
     saveScreenshot ("track-2-chain");
     EXPECT_LT (differences, 40) << "the PRE-TAPE panel does not show track 2 with Stereo 3/4, a Delay and a Filter";
     testenv::saveRender (expected, "session-expected-pre-tape");
 
     // Record: the bursts on inputs 3 and 4, another tone on 1 and 2 that must stay out.
-    ASSERT_NO_FATAL_FAILURE (key ("r"));
-    const auto track2 = AppColours::getTrackColour (1);
-    if (const auto shown = waitForPixel (recordButtonFace (1, 0), track2))
-        FAIL() << "R did not arm track 2: " << hex (*shown);
+    ASSERT_NO_FATAL_FAILURE (pressAndSee ("r", recordButtonFace (1, 0), AppColours::getTrackColour (1), "R did not arm track 2"));
     for (const int feed : { 0, 1 })
         client.play (feed, { punchToneHz, (float) punchToneLevel });
     const auto burstPeriod = framesFor (burstPeriodSeconds);
@@ -461,9 +458,7 @@ void Session::recordsThroughAChain()
     ASSERT_TRUE (testenv::pumpUntil ([&] { return (stoppedAt = counterSeconds()).has_value(); }, 5000.0))
         << "the counter shows no time below ten seconds";
     secondTrackSeconds = *stoppedAt;
-    ASSERT_NO_FATAL_FAILURE (key ("r"));
-    if (const auto shown = waitForPixel (recordButtonFace (1, 0), juce::Colours::black))
-        FAIL() << "R did not disarm track 2: " << hex (*shown);
+    ASSERT_NO_FATAL_FAILURE (pressAndSee ("r", recordButtonFace (1, 0), juce::Colours::black, "R did not disarm track 2"));
     client.silenceAll();
     saveScreenshot ("track-2-recorded");
 
@@ -506,11 +501,9 @@ void Session::loopsAndPunchesIn()
     ASSERT_NO_FATAL_FAILURE (key ("shift+Left"));
     for (int beat = 0; beat < loopMarkerBeat; ++beat)
         ASSERT_NO_FATAL_FAILURE (key ("Right"));
-    ASSERT_NO_FATAL_FAILURE (key ("l"));
     const auto markerButton = inTapeView (juce::Point<int> (tapeLayout().markerButton.getCentreX(), tapeLayout().markerButton.getY() + 4));
     const auto track1 = AppColours::getTrackColour (0);
-    if (const auto shown = waitForPixel (markerButton, track1))
-        FAIL() << "L did not set a loop marker at the playhead: " << hex (*shown);
+    ASSERT_NO_FATAL_FAILURE (pressAndSee ("l", markerButton, track1, "L did not set a loop marker at the playhead"));
     saveScreenshot ("loop-marker");
 
     ASSERT_NO_FATAL_FAILURE (key ("shift+Left"));
@@ -553,10 +546,7 @@ void Session::loopsAndPunchesIn()
     // Back on track 2, whose chain the PRE-TAPE panel shows again: the picture of the
     // session so far (scripts/screenshot.sh takes it for the README).
     ASSERT_NO_FATAL_FAILURE (key ("Down"));
-    int differences = -1;
-    testenv::pumpUntil ([&] { return (differences = differingPixels (grabWindowArea (mainLayout().panels), secondTrackChain)) < 40; },
-                        5000.0);
-    EXPECT_LT (differences, 40) << "Down does not bring back track 2's chain";
+    EXPECT_LT (waitForPanels (secondTrackChain), 40) << "Down does not bring back track 2's chain";
     saveScreenshot ("recorded-lanes-and-chain");
 }
 
@@ -605,18 +595,12 @@ void Session::mixesThroughASend()
     ASSERT_NO_FATAL_FAILURE (key ("Return"));
 
     TapeEngine model;
-    model.setBpm (sessionBpm);
-    juce::Image expectedSend;
+    const auto expectedSend = renderChainPanel (model, [] (TrackControlChain& panel)
     {
-        TrackControlChain panel (model);
         panel.setSendIndex (0);
         panel.addModule (ModuleType::reverb);
-        panel.refreshFromEngine();
-        panel.setSize (panelArea.getWidth(), panelArea.getHeight());
-        expectedSend = panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f);
-    }
-    int differences = -1;
-    testenv::pumpUntil ([&] { return (differences = differingPixels (grabWindowArea (panelArea), expectedSend)) < 40; }, 5000.0);
+    });
+    auto differences = waitForPanels (expectedSend);
     saveScreenshot ("send-1-reverb");
     EXPECT_LT (differences, 40) << "SEND 1 does not show a Reverb";
 
@@ -624,17 +608,8 @@ void Session::mixesThroughASend()
     testenv::pumpFor (300);
     ASSERT_NO_FATAL_FAILURE (drag (mixer.sends[0].knobs[1].getCentre(), { 0, -400 }));
 
-    // The mixer as it should look now: the ends of the fader's, the pan's and the send's ranges.
-    model.setVolumeDb (1, mixerLaw::lowestFaderDb);
-    model.setPan (0, -1.0f);
-    model.setSendLevel (1, 0, 1.0f);
-    juce::Image expectedMixer;
-    {
-        TrackMixerPanel panel (model);
-        panel.setSize (panelArea.getWidth(), panelArea.getHeight());
-        expectedMixer = panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f);
-    }
-    testenv::pumpUntil ([&] { return (differences = differingPixels (grabWindowArea (panelArea), expectedMixer)) < 40; }, 5000.0);
+    const auto expectedMixer = renderMixedMixer();
+    differences = waitForPanels (expectedMixer);
     saveScreenshot ("mixed");
     testenv::saveRender (expectedMixer, "session-expected-mixer");
     EXPECT_LT (differences, 40) << "the mixer does not show track 2 at " << mixerLaw::lowestFaderDb
@@ -844,19 +819,7 @@ void Session::changesTheSettings()
     // The mixer as it should look with what the file now holds: track 3's strip in its new
     // colour, AIFF in the EXPORT block.
     AppSettings::getInstance().configureStorage();
-    TapeEngine model;
-    model.setVolumeDb (1, mixerLaw::lowestFaderDb);
-    model.setPan (0, -1.0f);
-    model.setSendLevel (1, 0, 1.0f);
-    juce::Image expectedMixer;
-    {
-        TrackMixerPanel panel (model);
-        panel.setSize (mainLayout().panels.getWidth(), mainLayout().panels.getHeight());
-        expectedMixer = panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f);
-    }
-    int differences = -1;
-    testenv::pumpUntil ([&] { return (differences = differingPixels (grabWindowArea (mainLayout().panels), expectedMixer)) < 40; },
-                        5000.0);
+    const auto differences = waitForPanels (renderMixedMixer());
     saveScreenshot ("settings-applied");
     EXPECT_LT (differences, 40) << "the mixer does not show AIFF and track 3's new colour";
 }
