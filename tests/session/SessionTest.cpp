@@ -37,6 +37,10 @@ namespace
 {
 constexpr double twoPi = 6.283185307179586;
 
+// How long a step waits for what it expects to see: generous, for a loaded machine and for
+// the program built with the sanitizers.
+constexpr double patienceMs = 10000.0;
+
 // What the musician plays and sets.
 constexpr float sessionBpm = 150.0f;                // typed into the tempo field
 constexpr double firstToneHz = 997.0, firstToneLevel = 0.5;   // track 1, on inputs 1 and 2
@@ -132,7 +136,7 @@ struct Session : ProgramRig
     }
 
     // Waits until a pixel of the window shows a colour; what it showed last when it never did.
-    std::optional<juce::uint32> waitForPixel (juce::Point<int> point, juce::Colour colour, double timeoutMs = 5000.0)
+    std::optional<juce::uint32> waitForPixel (juce::Point<int> point, juce::Colour colour, double timeoutMs = patienceMs)
     {
         juce::uint32 shown = 0;
         if (testenv::pumpUntil ([&] { return (shown = pixelAt (window, point)) == colour.getARGB(); }, timeoutMs))
@@ -202,7 +206,7 @@ struct Session : ProgramRig
     {
         int differences = -1;
         testenv::pumpUntil ([&] { return (differences = differingPixels (grabWindowArea (mainLayout().panels), expected)) < 40; },
-                            5000.0);
+                            patienceMs);
         return differences;
     }
 
@@ -235,6 +239,18 @@ struct Session : ProgramRig
         ASSERT_NO_FATAL_FAILURE (key (keys));
         if (const auto shown = waitForPixel (point, colour))
             FAIL() << failure << ": " << hex (*shown);
+    }
+
+    // Once the menu a click opened shows, goes down it with the arrow keys and takes the item
+    // there: in the menus of the chain panels the first Down highlights the first item, in a
+    // combo box's list the next after the current one.
+    void chooseFromMenu (int downs)
+    {
+        ASSERT_TRUE (testenv::waitForWindows ("menu", 1, patienceMs).has_value()) << "no menu opened";
+        for (int i = 0; i < downs; ++i)
+            ASSERT_NO_FATAL_FAILURE (key ("Down"));
+        ASSERT_NO_FATAL_FAILURE (key ("Return"));
+        ASSERT_TRUE (testenv::waitForWindows ("menu", 0, patienceMs).has_value()) << "the menu stays open";
     }
 
     // --- listening ----------------------------------------------------------------------
@@ -314,9 +330,9 @@ void Session::startsWithAudio()
     ASSERT_EQ (client.connectTo (programClient.toStdString()),
                SessionClient::numFeeds + SessionClient::numReturns) << "could not wire up " << programClient;
 
-    ASSERT_TRUE (testenv::pumpUntil ([&] { return testenv::focusedWindow() == window; }, 5000.0))
+    ASSERT_TRUE (testenv::pumpUntil ([&] { return testenv::focusedWindow() == window; }, patienceMs))
         << "the window manager did not give the window the keyboard";
-    EXPECT_TRUE (testenv::pumpUntil ([this] { return counterSeconds() == std::optional<int> (0); }, 5000.0))
+    EXPECT_TRUE (testenv::pumpUntil ([this] { return counterSeconds() == std::optional<int> (0); }, patienceMs))
         << "the counter does not show 0:00";
     saveScreenshot ("started");
 }
@@ -325,17 +341,21 @@ void Session::startsWithAudio()
 // three bars while it is heard, then played back from the start and heard from the tape.
 void Session::recordsATone()
 {
-    click (inTapeView (tapeLayout().bpmLabel.getCentre()));
-    testenv::pumpFor (200);
+    // A click opens the field's editor (the field then looks different), which takes the digits.
+    const auto closedField = renderTapeView ([] (TapeEngine&) {}, tapeLayout().bpmLabel);
+    const auto fieldOnScreen = tapeLayout().bpmLabel + mainLayout().tapeView.getPosition();
+    click (fieldOnScreen.getCentre());
+    ASSERT_TRUE (testenv::pumpUntil ([&] { return differingPixels (grabWindowArea (fieldOnScreen), closedField) > 0; }, patienceMs))
+        << "a click on the tempo field opens no editor";
     ASSERT_EQ (testenv::xdotool ({ "type", "--delay", "60", juce::String ((int) sessionBpm) }), 0);
     ASSERT_NO_FATAL_FAILURE (key ("Return"));
     const auto tempoField = renderTapeView ([] (TapeEngine& engine) { engine.setBpm (sessionBpm); }, tapeLayout().bpmLabel);
     int differences = -1;
     testenv::pumpUntil ([&]
     {
-        const auto shown = grabWindowArea (tapeLayout().bpmLabel + mainLayout().tapeView.getPosition());
+        const auto shown = grabWindowArea (fieldOnScreen);
         return (differences = differingPixels (shown, tempoField)) == 0;
-    }, 5000.0);
+    }, patienceMs);
     EXPECT_EQ (differences, 0) << "the tempo field does not show " << sessionBpm;
 
     const auto track1 = AppColours::getTrackColour (0);
@@ -370,7 +390,7 @@ void Session::recordsATone()
     ASSERT_NO_FATAL_FAILURE (pressAndSee ("r", recordButtonFace (0, 0), juce::Colours::black, "R did not disarm track 1"));
     client.silenceAll();
     ASSERT_NO_FATAL_FAILURE (key ("shift+Left"));
-    EXPECT_TRUE (testenv::pumpUntil ([this] { return counterSeconds() == std::optional<int> (0); }, 5000.0))
+    EXPECT_TRUE (testenv::pumpUntil ([this] { return counterSeconds() == std::optional<int> (0); }, patienceMs))
         << "Shift+Left with no loop marker does not locate to the start";
 
     ASSERT_NO_FATAL_FAILURE (key ("space"));
@@ -396,15 +416,6 @@ void Session::recordsThroughAChain()
     const auto inViewport = [viewport] (juce::Rectangle<int> r) { return (r + viewport.getPosition()).getCentre(); };
     const auto inputBox = ChainGeometry::layoutInputStrip (ChainGeometry::layoutStrip (true, {}, viewport.getWidth(), viewport.getHeight()).height).sourceBox;
 
-    // JUCE's menus take the arrow keys: the first Down highlights the first item.
-    const auto chooseFromMenu = [] (int item)
-    {
-        testenv::pumpFor (400);
-        for (int i = 0; i < item; ++i)
-            ASSERT_NO_FATAL_FAILURE (key ("Down"));
-        ASSERT_NO_FATAL_FAILURE (key ("Return"));
-        testenv::pumpFor (300);
-    };
     click (inViewport (inputBox));
     ASSERT_NO_FATAL_FAILURE (chooseFromMenu (2)); // Stereo 1/2, Stereo 3/4, ...
 
@@ -455,7 +466,7 @@ void Session::recordsThroughAChain()
     if (const auto shown = waitForPixel (playButtonFace(), juce::Colours::black))
         FAIL() << "Space did not stop the transport: " << hex (*shown);
     std::optional<int> stoppedAt;
-    ASSERT_TRUE (testenv::pumpUntil ([&] { return (stoppedAt = counterSeconds()).has_value(); }, 5000.0))
+    ASSERT_TRUE (testenv::pumpUntil ([&] { return (stoppedAt = counterSeconds()).has_value(); }, patienceMs))
         << "the counter shows no time below ten seconds";
     secondTrackSeconds = *stoppedAt;
     ASSERT_NO_FATAL_FAILURE (pressAndSee ("r", recordButtonFace (1, 0), juce::Colours::black, "R did not disarm track 2"));
@@ -499,15 +510,20 @@ void Session::loopsAndPunchesIn()
 {
     ASSERT_NO_FATAL_FAILURE (key ("Up"));
     ASSERT_NO_FATAL_FAILURE (key ("shift+Left"));
+    // Each Right steps from where the tape is, which the audio thread sets once it takes
+    // the step before: pressed at a hand's pace, as the server's clock runs on.
     for (int beat = 0; beat < loopMarkerBeat; ++beat)
+    {
         ASSERT_NO_FATAL_FAILURE (key ("Right"));
+        ASSERT_NO_FATAL_FAILURE (letRun (framesFor (0.1)));
+    }
     const auto markerButton = inTapeView (juce::Point<int> (tapeLayout().markerButton.getCentreX(), tapeLayout().markerButton.getY() + 4));
     const auto track1 = AppColours::getTrackColour (0);
     ASSERT_NO_FATAL_FAILURE (pressAndSee ("l", markerButton, track1, "L did not set a loop marker at the playhead"));
     saveScreenshot ("loop-marker");
 
     ASSERT_NO_FATAL_FAILURE (key ("shift+Left"));
-    EXPECT_TRUE (testenv::pumpUntil ([this] { return counterSeconds() == std::optional<int> (0); }, 5000.0))
+    EXPECT_TRUE (testenv::pumpUntil ([this] { return counterSeconds() == std::optional<int> (0); }, patienceMs))
         << "Shift+Left does not go back to the start before the only marker";
     for (const int feed : { 0, 1 })
         client.play (feed, { punchToneHz, (float) punchToneLevel });
@@ -589,10 +605,7 @@ void Session::mixesThroughASend()
     const auto sendViewport = panelArea.reduced (ChainGeometry::panelMargin);
     const auto addButton = ChainGeometry::layoutStrip (false, {}, sendViewport.getWidth(), sendViewport.getHeight()).addButton;
     click ((addButton + sendViewport.getPosition()).getCentre());
-    testenv::pumpFor (400);
-    for (int item = 0; item < 8; ++item) // Filter, EQ, ..., Delay, Reverb
-        ASSERT_NO_FATAL_FAILURE (key ("Down"));
-    ASSERT_NO_FATAL_FAILURE (key ("Return"));
+    ASSERT_NO_FATAL_FAILURE (chooseFromMenu (8)); // Filter, EQ, ..., Delay, Reverb
 
     TapeEngine model;
     const auto expectedSend = renderChainPanel (model, [] (TrackControlChain& panel)
@@ -764,7 +777,7 @@ void Session::changesTheSettings()
     ASSERT_TRUE (settings.has_value()) << "the gear does not open the settings";
     const auto settingsWindow = settings->front();
     ASSERT_TRUE (testenv::waitUntilSettled (settingsWindow));
-    ASSERT_TRUE (testenv::pumpUntil ([&] { return testenv::focusedWindow() == settingsWindow; }, 5000.0));
+    ASSERT_TRUE (testenv::pumpUntil ([&] { return testenv::focusedWindow() == settingsWindow; }, patienceMs));
     saveScreenshot ("settings");
 
     // The window draws its own frame round the content: as much on each side and below,
@@ -784,7 +797,7 @@ void Session::changesTheSettings()
     // green field.
     clickInSettings (userSection + layoutUserSection (sectionWidth).colourButtons[2].getCentre());
     ASSERT_TRUE (testenv::pumpUntil ([&] { const auto focused = testenv::focusedWindow(); return focused != settingsWindow && focused != window; },
-                                     5000.0))
+                                     patienceMs))
         << "the swatch opens no colour selector";
     testenv::pumpFor (300);
     ASSERT_NO_FATAL_FAILURE (key ("Tab"));
@@ -795,15 +808,12 @@ void Session::changesTheSettings()
     testenv::pumpFor (300);
     saveScreenshot ("colour-selector");
     ASSERT_NO_FATAL_FAILURE (key ("Escape"));
-    ASSERT_TRUE (testenv::pumpUntil ([&] { return testenv::focusedWindow() == settingsWindow; }, 5000.0))
+    ASSERT_TRUE (testenv::pumpUntil ([&] { return testenv::focusedWindow() == settingsWindow; }, patienceMs))
         << "Escape does not close the colour selector";
 
     // JUCE's own list of the box: the current format is highlighted, Down goes to the next.
     clickInSettings (exportSection + SettingsSection::layoutBoxGrid (sectionWidth).boxes[0].getCentre());
-    testenv::pumpFor (400);
-    ASSERT_NO_FATAL_FAILURE (key ("Down"));
-    ASSERT_NO_FATAL_FAILURE (key ("Return"));
-    testenv::pumpFor (300);
+    ASSERT_NO_FATAL_FAILURE (chooseFromMenu (1));
     saveScreenshot ("settings-changed");
     ASSERT_NO_FATAL_FAILURE (key ("Escape"));
     ASSERT_TRUE (testenv::waitForWindows ("Settings", 0).has_value()) << "Escape does not close the settings";
@@ -830,11 +840,11 @@ void Session::changesTheSettings()
 void Session::closesPolitely()
 {
     ASSERT_TRUE (testenv::closePolitely (window));
-    const auto status = program->waitForExit (10000.0);
-    ASSERT_TRUE (status.has_value()) << "still running 10 s after the close";
+    const auto status = program->waitForExit (30000.0);
+    ASSERT_TRUE (status.has_value()) << "still running 30 s after the close";
     EXPECT_EQ (*status, 0);
     window = 0;
-    EXPECT_TRUE (testenv::pumpUntil ([] { return programPorts().isEmpty(); }, 5000.0)) << "a client is left on the server";
+    EXPECT_TRUE (testenv::pumpUntil ([] { return programPorts().isEmpty(); }, patienceMs)) << "a client is left on the server";
 
     const auto settings = juce::parseXML (AppSettings::getSettingsFile());
     ASSERT_NE (settings, nullptr) << "no settings file was written";
