@@ -6,10 +6,10 @@
 #include "app/VelloranTapeApplication.h"
 #include "chain_panel/ChainPanelProbe.h"
 #include "engine/AppSettings.h"
-#include "engine_jack/LoopbackClient.h"
 #include "support/DesktopSession.h"
 #include "support/TestEnvironment.h"
 #include "views/MainComponent.h"
+#include "views_main_jack/ProgramOnJack.h"
 
 #include <gtest/gtest.h>
 
@@ -19,42 +19,9 @@
 
 namespace
 {
-constexpr double serverRate = 48000.0;
-constexpr int serverPeriod = 256;
+using namespace programjack;
+
 constexpr std::array<float, 2> amplitudes { 0.5f, 0.25f }; // fed on inputs 1 and 2
-
-// The device state that opens the test client as the device on both sides: JUCE then
-// wires its inputs to the client's feeds and its outputs to the client's returns.
-std::unique_ptr<juce::XmlElement> deviceStateFor (const juce::String& client)
-{
-    auto state = std::make_unique<juce::XmlElement> ("DEVICESETUP");
-    state->setAttribute ("deviceType", "JACK");
-    state->setAttribute ("audioInputDeviceName", client);
-    state->setAttribute ("audioOutputDeviceName", client);
-    state->setAttribute ("audioDeviceRate", serverRate);
-    state->setAttribute ("audioDeviceBufferSize", serverPeriod);
-    state->setAttribute ("audioDeviceInChans", juce::String::repeatedString ("1", AudioDeviceController::numInputChannelsWanted));
-    state->setAttribute ("audioDeviceOutChans", juce::String::repeatedString ("1", AudioDeviceController::numOutputChannelsWanted));
-    return state;
-}
-
-// The level of one frequency in a stretch of tape under a Hann window (a sine of
-// amplitude a gives a; another tone leaks next to nothing into it).
-double levelAt (const TapeEngine& engine, int side, int32_t from, int32_t count, double frequency)
-{
-    constexpr auto twoPi = juce::MathConstants<double>::twoPi;
-    double re = 0.0, im = 0.0, weights = 0.0;
-    for (int32_t n = 0; n < count; ++n)
-    {
-        const auto weight = 0.5 - 0.5 * std::cos (twoPi * n / count);
-        const auto phase = twoPi * frequency * n / serverRate;
-        const auto x = weight * engine.readTapeSample (0, side, from + n);
-        re += x * std::cos (phase);
-        im += x * std::sin (phase);
-        weights += weight;
-    }
-    return 2.0 * std::hypot (re, im) / weights;
-}
 
 // A key as the window system hands it over: down, pressed, up.
 bool tap (juce::ComponentPeer& peer, const juce::KeyPress& key)
@@ -81,7 +48,7 @@ TEST (MainWindowOnJack, RAndSpaceRecordTheInputsOntoTheSelectedTrack)
         client.setToneAmplitude ((int) side, amplitudes[side]);
 
     AppSettings::getInstance().configureStorage();
-    AppSettings::getInstance().saveAudioDeviceState (deviceStateFor (client.name).get());
+    saveDeviceStateFor (client);
 
     {
         VelloranTapeApplication::MainWindow window ("Velloran");
@@ -90,26 +57,7 @@ TEST (MainWindowOnJack, RAndSpaceRecordTheInputsOntoTheSelectedTrack)
         ASSERT_TRUE (testenv::waitForWindowOnScreen (window, "Velloran"));
         auto& engine = main->getEngine();
 
-        // The window's posted start opens the saved device; JUCE counts a channel as active
-        // once the server shows its port connected.
-        auto& devices = main->getDeviceController().getDeviceManager();
-        ASSERT_TRUE (testenv::pumpUntil ([&]
-        {
-            auto* device = devices.getCurrentAudioDevice();
-            return device != nullptr && device->getActiveInputChannels().countNumberOfSetBits() == 16
-                && device->getActiveOutputChannels().countNumberOfSetBits() == 2;
-        }, 10000.0)) << "the saved JACK device did not open";
-        ASSERT_EQ (engine.getSampleRate(), serverRate);
-
-        // Device channel c is wired to the feed port it is named after: play tone c on it.
-        const auto inputNames = devices.getCurrentAudioDevice()->getInputChannelNames();
-        std::array<int, LoopbackClient::numFeeds> feedOfChannel {};
-        for (int c = 0; c < LoopbackClient::numFeeds; ++c)
-        {
-            feedOfChannel[(size_t) c] = inputNames[c].getTrailingIntValue() - 1;
-            ASSERT_TRUE (inputNames[c].startsWith ("feed_")) << inputNames[c];
-        }
-        client.route (feedOfChannel, { 0, 1 });
+        ASSERT_NO_FATAL_FAILURE (waitForDeviceAndRoute (*main, client));
 
         ASSERT_TRUE (testenv::pumpUntil ([main] { return juce::Component::getCurrentlyFocusedComponent() == main; }))
             << "the main component does not have the keyboard";
@@ -141,8 +89,9 @@ TEST (MainWindowOnJack, RAndSpaceRecordTheInputsOntoTheSelectedTrack)
             bool ok = true;
             for (size_t side = 0; side < 2; ++side)
             {
-                const auto own = levelAt (engine, (int) side, from, stretch, LoopbackClient::toneFrequencies[side]);
-                const auto other = levelAt (engine, (int) side, from, stretch, LoopbackClient::toneFrequencies[1 - side]);
+                const auto onTape = [&engine, side] (int64_t p) { return engine.readTapeSample (0, (int) side, (int32_t) p); };
+                const auto own = toneLevel (onTape, from, stretch, LoopbackClient::toneFrequencies[side], serverRate);
+                const auto other = toneLevel (onTape, from, stretch, LoopbackClient::toneFrequencies[1 - side], serverRate);
                 ok = ok && std::abs (own - amplitudes[side]) < 0.01 * amplitudes[side] && other < 0.001;
             }
             right += ok ? 1 : 0;
@@ -166,7 +115,7 @@ TEST (MainWindowOnJack, PreTapeOffersTheOpenDevicesInputsAfterStartAndAfterAChan
     LoopbackClient client;
     ASSERT_TRUE (client.open ("velloran-inputs-test")) << client.error;
     AppSettings::getInstance().configureStorage();
-    AppSettings::getInstance().saveAudioDeviceState (deviceStateFor (client.name).get());
+    saveDeviceStateFor (client);
 
     VelloranTapeApplication::MainWindow window ("Velloran");
     auto* main = dynamic_cast<MainComponent*> (window.getContentComponent());
