@@ -5,7 +5,6 @@
 #include "engine/TapeEngine.h"
 #include "views/KeyboardShortcuts.h"
 #include "views/MainComponentLayout.h"
-#include "views/PanelStandIns.h"
 #include "views/TapeView.h"
 #include "views/TrackMixerPanel.h"
 #include "views/settings/AppSettingsComponent.h"
@@ -26,8 +25,7 @@ class MainComponent final : public juce::Component,
                             public juce::KeyListener
 {
 public:
-    // The panels behind the tabs. A stand-in holds the place of a panel not built yet and
-    // takes the same constructor arguments, so the real one replaces it here.
+    // The panels behind the tabs, and the settings window's content.
     using ChainPanel = TrackControlChain;
     using MixerPanel = TrackMixerPanel;
     using SettingsContent = AppSettingsComponent;

@@ -94,19 +94,11 @@ TEST_F (ExportSection, ReloadingStoresNothing)
     ExportSettingsSection section;
     deliverMessages();
 
-    int changes = 0;
-    struct Counter final : juce::ChangeListener
-    {
-        int& count;
-        explicit Counter (int& c) : count (c) {}
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-    } counter (changes);
-    settings().addChangeListener (&counter);
+    ChangeCounter changes (settings());
 
     section.loadExportSettings();
     settings().sendSynchronousChangeMessage(); // the section reloads on it
-    changes = 0;
+    changes.count = 0;
     deliverMessages();
-    EXPECT_EQ (changes, 0);
-    settings().removeChangeListener (&counter);
+    EXPECT_EQ (changes.count, 0);
 }

@@ -12,6 +12,17 @@
 
 #include <memory>
 
+// Counts the change messages of a broadcaster while it lives.
+struct ChangeCounter final : juce::ChangeListener
+{
+    explicit ChangeCounter (juce::ChangeBroadcaster& source) : broadcaster (source) { broadcaster.addChangeListener (this); }
+    ~ChangeCounter() override { broadcaster.removeChangeListener (this); }
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+
+    juce::ChangeBroadcaster& broadcaster;
+    int count = 0;
+};
+
 struct SettingsRig : ::testing::Test
 {
     SettingsRig()

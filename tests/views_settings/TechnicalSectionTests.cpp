@@ -1,6 +1,7 @@
 // The technical section against device types of the test's own, so that what JACK never
 // does is covered: names listed by two types, empty names, rates that do not print exactly,
 // devices that refuse to open.
+#include "BoxItems.h"
 #include "SettingsRig.h"
 #include "device_controller/FakeDeviceType.h"
 #include "views/settings/DeviceLists.h"
@@ -9,43 +10,14 @@
 #include <vector>
 
 using namespace devicetest;
+using namespace boxitems;
 
 namespace
 {
-struct ItemSeen
-{
-    int id;
-    juce::String text;
-    bool enabled;
-
-    bool operator== (const ItemSeen&) const = default;
-};
-
-void PrintTo (const ItemSeen& item, std::ostream* out)
-{
-    *out << "{" << item.id << " \"" << item.text << "\" " << (item.enabled ? "enabled" : "disabled") << "}";
-}
-
-std::vector<ItemSeen> itemsOf (const juce::ComboBox& box)
-{
-    std::vector<ItemSeen> items;
-    for (int index = 0; index < box.getNumItems(); ++index)
-        items.push_back ({ box.getItemId (index), box.getItemText (index), box.isItemEnabled (box.getItemId (index)) });
-    return items;
-}
-
 // Selects an item as a person picking it from the box does.
 void pick (juce::ComboBox& box, int itemId)
 {
     box.setSelectedId (itemId, juce::sendNotificationSync);
-}
-
-int idOfText (const juce::ComboBox& box, const juce::String& text)
-{
-    for (int index = 0; index < box.getNumItems(); ++index)
-        if (box.getItemText (index) == text)
-            return box.getItemId (index);
-    return 0;
 }
 } // namespace
 
@@ -234,14 +206,7 @@ TEST_F (TechnicalSection, RefreshingAppliesNothingAndWithoutADeviceOpensNone)
     deliverMessages();
     ASSERT_EQ (device(), nullptr);
 
-    int changes = 0;
-    struct Counter final : juce::ChangeListener
-    {
-        int& count;
-        explicit Counter (int& c) : count (c) {}
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-    } counter (changes);
-    manager.addChangeListener (&counter);
+    ChangeCounter changes (manager);
 
     auto& view = makeSection();
     view.refreshDeviceLists();
@@ -249,7 +214,7 @@ TEST_F (TechnicalSection, RefreshingAppliesNothingAndWithoutADeviceOpensNone)
     deliverMessages();
 
     EXPECT_EQ (device(), nullptr);
-    EXPECT_EQ (changes, 1);
+    EXPECT_EQ (changes.count, 1);
     EXPECT_EQ (view.getSampleRateBox().getNumItems(), 0);
     EXPECT_EQ (view.getBufferSizeBox().getNumItems(), 0);
     EXPECT_EQ (view.getSampleRateBox().getText(), "");
@@ -259,7 +224,6 @@ TEST_F (TechnicalSection, RefreshingAppliesNothingAndWithoutADeviceOpensNone)
     pick (view.getOutputBox(), idOfText (view.getOutputBox(), "Shared"));
     ASSERT_NE (device(), nullptr);
     EXPECT_EQ (device()->getCurrentSampleRate(), 44100.0);
-    manager.removeChangeListener (&counter);
 }
 
 TEST (DeviceLists, RateAndBufferTexts)

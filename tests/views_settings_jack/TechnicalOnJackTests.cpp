@@ -2,8 +2,10 @@
 // choosing an input device does to the device, the stored state and the PRE-TAPE panel's
 // input sources.
 #include "chain_panel/ChainPanelProbe.h"
+#include "views_settings/BoxItems.h"
 #include "device_controller/DeviceTestSupport.h"
 #include "engine_jack/LoopbackClient.h"
+#include "support/RenderFolder.h"
 #include "support/TestEnvironment.h"
 #include "views/MainComponent.h"
 #include "views/settings/AppSettingsComponent.h"
@@ -14,27 +16,12 @@
 #include <memory>
 
 using namespace devicetest;
+using namespace boxitems;
 
 namespace
 {
 constexpr double serverRate = 48000.0; // as the harness starts the dummy server
 constexpr int serverPeriod = 256;
-
-juce::StringArray itemTexts (const juce::ComboBox& box)
-{
-    juce::StringArray texts;
-    for (int index = 0; index < box.getNumItems(); ++index)
-        texts.add (box.getItemText (index));
-    return texts;
-}
-
-int idOfText (const juce::ComboBox& box, const juce::String& text)
-{
-    for (int index = 0; index < box.getNumItems(); ++index)
-        if (box.getItemText (index) == text)
-            return box.getItemId (index);
-    return 0;
-}
 } // namespace
 
 class TechnicalOnJack : public ::testing::Test
@@ -84,6 +71,11 @@ TEST_F (TechnicalOnJack, ShowsTheServersDeviceRateAndPeriod)
     EXPECT_EQ (section().getSampleRateBox().getText(), "48 kHz");
     EXPECT_EQ (section().getBufferSizeBox().getText(), juce::String (serverPeriod) + " samples");
     EXPECT_EQ (manager().getCurrentAudioDevice()->getCurrentSampleRate(), serverRate);
+
+    AppLookAndFeel lookAndFeel;
+    dialog->setLookAndFeel (&lookAndFeel);
+    testenv::saveRender (dialog->createComponentSnapshot (dialog->getLocalBounds(), true, 1.0f), "settings_dialog_jack");
+    dialog->setLookAndFeel (nullptr);
 }
 
 TEST_F (TechnicalOnJack, NoInputIsStoredAndLeavesTrackOutputsAndMasterAsSources)

@@ -14,7 +14,7 @@ namespace SettingsColours
 inline const juce::Colour frame = AppColours::white.withAlpha ((juce::uint8) 0x24);
 inline const juce::Colour label = AppColours::white.withAlpha ((juce::uint8) 0x9e);
 inline const juce::Colour version = AppColours::white.withAlpha ((juce::uint8) 0x94);
-inline const juce::Colour swatchOutline = AppColours::white.withAlpha ((juce::uint8) 0x4c);
+inline const juce::Colour controlOutline = AppColours::white.withAlpha ((juce::uint8) 0x4c); // swatches, switches off
 inline const juce::Colour fieldOutline = AppColours::outline;     // a number field while shown
 inline const juce::Colour editorOutline = AppColours::panelOutline; // the same field while typed in
 } // namespace SettingsColours

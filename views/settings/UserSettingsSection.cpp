@@ -12,6 +12,7 @@
 namespace
 {
 constexpr float fieldFontHeight = 15.0f;
+constexpr int bpmDigits = 3, beatsPerBarDigits = 2; // 300 and 16 are the largest kept
 constexpr float switchFontHeight = 12.0f;
 constexpr float controlCornerRadius = 8.0f;
 constexpr int colourSelectorWidth = 300, colourSelectorHeight = 400;
@@ -63,31 +64,16 @@ UserSettingsSection::UserSettingsSection (TapeEngine& tapeEngine) : engine (&tap
         addAndMakeVisible (button);
     }
 
-    configureLabelEditor (bpmLabel, 3);
+    configureLabelEditor (bpmLabel, bpmDigits);
     bpmLabel.onTextChange = [this] { storeDefaultBpm(); };
     addAndMakeVisible (bpmLabel);
 
-    configureLabelEditor (beatsPerBarLabel, 2);
+    configureLabelEditor (beatsPerBarLabel, beatsPerBarDigits);
     beatsPerBarLabel.onTextChange = [this] { storeDefaultBeatsPerBar(); };
     addAndMakeVisible (beatsPerBarLabel);
 
-    metronomeToggle.setTriggeredOnMouseDown (false);
-    metronomeToggle.onClick = [this]
-    {
-        const bool on = metronomeToggle.getToggleState();
-        AppSettings::getInstance().setDefaultMetronomeEnabled (on);
-        engine->setMetronomeEnabled (on);
-    };
-    addAndMakeVisible (metronomeToggle);
-
-    countInToggle.setTriggeredOnMouseDown (false);
-    countInToggle.onClick = [this]
-    {
-        const bool on = countInToggle.getToggleState();
-        AppSettings::getInstance().setDefaultCountInEnabled (on);
-        engine->setCountInEnabled (on);
-    };
-    addAndMakeVisible (countInToggle);
+    configureSwitch (metronomeToggle, &AppSettings::setDefaultMetronomeEnabled, &TapeEngine::setMetronomeEnabled);
+    configureSwitch (countInToggle, &AppSettings::setDefaultCountInEnabled, &TapeEngine::setCountInEnabled);
 
     loadFromSettings();
 }
@@ -97,6 +83,19 @@ UserSettingsSection::~UserSettingsSection()
     AppSettings::getInstance().removeChangeListener (this);
     if (auto* selector = activeColourSelector.getComponent())
         selector->removeChangeListener (this);
+}
+
+void UserSettingsSection::configureSwitch (ToggleButton& toggle, void (AppSettings::*store) (bool),
+                                           void (TapeEngine::*apply) (bool) noexcept)
+{
+    toggle.setTriggeredOnMouseDown (false);
+    toggle.onClick = [this, &toggle, store, apply]
+    {
+        const bool on = toggle.getToggleState();
+        (AppSettings::getInstance().*store) (on);
+        (engine->*apply) (on);
+    };
+    addAndMakeVisible (toggle);
 }
 
 void UserSettingsSection::configureLabelEditor (juce::Label& label, int maximumDigits)
@@ -226,7 +225,7 @@ void UserSettingsSection::ColourButton::paintButton (juce::Graphics& g, bool hig
     g.setColour (down ? colour.brighter (swatchDownBrightening)
                       : highlighted ? colour.brighter (swatchOverBrightening) : colour);
     g.fillRoundedRectangle (area, controlCornerRadius);
-    g.setColour (SettingsColours::swatchOutline);
+    g.setColour (SettingsColours::controlOutline);
     g.drawRoundedRectangle (area, controlCornerRadius, 1.0f);
 }
 
@@ -247,7 +246,7 @@ void UserSettingsSection::ToggleButton::paintButton (juce::Graphics& g, bool hig
 
     g.setColour (fill);
     g.fillRoundedRectangle (area, controlCornerRadius);
-    g.setColour (on ? AppColours::white : SettingsColours::swatchOutline);
+    g.setColour (on ? AppColours::white : SettingsColours::controlOutline);
     g.drawRoundedRectangle (area, controlCornerRadius, 1.0f);
 
     g.setColour (on ? AppColours::background : AppColours::text);

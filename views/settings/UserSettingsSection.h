@@ -7,6 +7,7 @@
 
 #include <array>
 
+class AppSettings;
 class TapeEngine;
 
 // Where the user section puts its controls and texts at a width: pure, for paint, resized
@@ -71,6 +72,8 @@ public:
     int getEditingTrack() const noexcept { return editingTrack; }
 
 private:
+    // A start-up switch: its state is stored through `store` and applied through `apply`.
+    void configureSwitch (ToggleButton& toggle, void (AppSettings::*store) (bool), void (TapeEngine::*apply) (bool) noexcept);
     // Stores a typed default through `store` and hands it to the engine through `apply`;
     // a field left without a digit shows the stored value again.
     template <typename Store, typename Apply, typename Stored>

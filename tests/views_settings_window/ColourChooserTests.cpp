@@ -1,0 +1,227 @@
+// The settings window as the gear button opens it over the main window, on the harness's
+// desktop: a swatch opens the track's colour selector in a call-out, a chosen colour is
+// stored and every view of that track shows it, and the window may close under the call-out.
+#include "app/AppLookAndFeel.h"
+#include "app/VelloranTapeApplication.h"
+#include "engine/AppSettings.h"
+#include "support/DesktopSession.h"
+#include "support/RenderFolder.h"
+#include "support/TestEnvironment.h"
+#include "views/MainComponent.h"
+#include "views/settings/AppSettingsComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+juce::CallOutBox* findCallOut()
+{
+    for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+        if (auto* box = dynamic_cast<juce::CallOutBox*> (juce::Desktop::getInstance().getComponent (i)))
+            return box;
+    return nullptr;
+}
+
+juce::ColourSelector* selectorIn (juce::CallOutBox* box)
+{
+    if (box == nullptr)
+        return nullptr;
+    for (auto* child : box->getChildren())
+        if (auto* selector = dynamic_cast<juce::ColourSelector*> (child))
+            return selector;
+    return nullptr;
+}
+
+struct SettingsWindowTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE (testenv::hasDisplay()) << "needs the harness's display";
+        ::unsetenv ("JACK_DEFAULT_SERVER"); // no audio needed
+        AppSettings::getInstance().configureStorage();
+        for (int track = 0; track < numTracks; ++track)
+            AppSettings::getInstance().setTrackColourArgb (track, AppSettings::getDefaultTrackColourArgb (track));
+        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+
+        window = std::make_unique<VelloranTapeApplication::MainWindow> ("Velloran");
+        main = dynamic_cast<MainComponent*> (window->getContentComponent());
+        ASSERT_NE (main, nullptr);
+        ASSERT_TRUE (testenv::waitForWindowOnScreen (*window, "Velloran"));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        testenv::pumpFor (50);
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    }
+
+    void clickOnScreen (juce::Point<int> point)
+    {
+        ASSERT_EQ (testenv::xdotool ({ "mousemove", juce::String (point.x), juce::String (point.y), "click", "1" }), 0);
+    }
+
+    // Opens the settings window with the gear, as a person does.
+    AppSettingsComponent* openSettings()
+    {
+        clickOnScreen (main->localPointToGlobal (main->getLayout().settingsButton.getCentre()));
+        if (! testenv::pumpUntil ([this] { return main->getSettingsWindow() != nullptr; }))
+            return nullptr;
+        auto* settings = main->getSettingsWindow();
+        if (! testenv::waitForWindowOnScreen (*settings, "Settings"))
+            return nullptr;
+        return dynamic_cast<AppSettingsComponent*> (settings->getContentComponent());
+    }
+
+    // Clicks track's swatch in the dialog and waits for its selector's call-out.
+    juce::ColourSelector* openColourSelector (AppSettingsComponent& dialog, int track)
+    {
+        const auto& swatch = dialog.getUserSection().getColourButton (track);
+        clickOnScreen (swatch.getScreenBounds().getCentre());
+        juce::ColourSelector* selector = nullptr;
+        testenv::pumpUntil ([&] { return (selector = selectorIn (findCallOut())) != nullptr; });
+        if (selector != nullptr)
+            testenv::pumpFor (200); // the call-out finds its place on screen
+        return selector;
+    }
+
+    // Clicks into the selector's saturation and brightness square, as a person picks a colour.
+    void clickColourSpace (juce::ColourSelector& selector, float across, float down)
+    {
+        juce::Component* square = nullptr;
+        for (auto* child : selector.getChildren())
+            if (dynamic_cast<juce::Slider*> (child) == nullptr && child->getHeight() > 100
+                && (square == nullptr || child->getWidth() > square->getWidth()))
+                square = child;
+        ASSERT_NE (square, nullptr);
+        const auto area = square->getScreenBounds();
+        clickOnScreen ({ area.getX() + juce::roundToInt ((float) area.getWidth() * across),
+                         area.getY() + juce::roundToInt ((float) area.getHeight() * down) });
+    }
+
+    static juce::Colour storedColour (int track) { return juce::Colour (AppSettings::getInstance().getTrackColourArgb (track)); }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    AppLookAndFeel lookAndFeel;
+    std::unique_ptr<VelloranTapeApplication::MainWindow> window;
+    MainComponent* main = nullptr;
+};
+} // namespace
+
+TEST_F (SettingsWindowTest, OpensOverTheMainWindow)
+{
+    auto* dialog = openSettings();
+    ASSERT_NE (dialog, nullptr);
+    testenv::pumpFor (300);
+
+    const auto shot = testenv::grabScreen (main->getSettingsWindow()->getScreenBounds());
+    ASSERT_TRUE (shot.isValid());
+    testenv::saveRender (shot, "settings_window");
+    testenv::saveRender (testenv::grabScreen (window->getScreenBounds()), "settings_window_over_main");
+}
+
+TEST_F (SettingsWindowTest, ASwatchOpensTheTracksColourSelectorInACallOut)
+{
+    auto* dialog = openSettings();
+    ASSERT_NE (dialog, nullptr);
+
+    auto* selector = openColourSelector (*dialog, 1);
+    ASSERT_NE (selector, nullptr) << "no colour selector came up";
+    EXPECT_EQ (selector->getName(), "Track Colour");
+    EXPECT_EQ (selector->getCurrentColour(), storedColour (1));
+    EXPECT_EQ (selector->getWidth(), 300);
+    EXPECT_EQ (selector->getHeight(), 400);
+    EXPECT_EQ (dialog->getUserSection().getEditingTrack(), 1);
+    EXPECT_EQ (dialog->getUserSection().getActiveColourSelector(), selector);
+    testenv::saveRender (testenv::grabScreen (findCallOut()->getScreenBounds()), "settings_colour_call_out");
+
+    testenv::pumpFor (100);
+    EXPECT_EQ (storedColour (1).getARGB(), AppSettings::getDefaultTrackColourArgb (1)) << "opening stored something";
+
+    // The selector's alpha slider goes below 255: the store keeps all 32 bits.
+    selector->setCurrentColour (juce::Colour (0x80ff0000));
+    EXPECT_TRUE (testenv::pumpUntil ([] { return storedColour (1).getARGB() == 0x80ff0000u; }));
+    AppSettings::getInstance().setTrackColourArgb (1, AppSettings::getDefaultTrackColourArgb (1));
+
+    // A click outside dismisses it, and the section forgets the selector.
+    clickOnScreen (dialog->getScreenBounds().getBottomLeft() + juce::Point<int> (20, -20));
+    EXPECT_TRUE (testenv::pumpUntil ([] { return findCallOut() == nullptr; }));
+    EXPECT_EQ (dialog->getUserSection().getActiveColourSelector(), nullptr);
+}
+
+TEST_F (SettingsWindowTest, AChosenColourIsStoredAndEveryViewOfTheTrackShowsIt)
+{
+    constexpr int track = 2;
+    main->getTapeView().setSelectedTrack (track); // the PRE-TAPE panel shows this track
+    auto* dialog = openSettings();
+    ASSERT_NE (dialog, nullptr);
+    auto* selector = openColourSelector (*dialog, track);
+    ASSERT_NE (selector, nullptr);
+
+    clickColourSpace (*selector, 0.85f, 0.3f);
+    ASSERT_TRUE (testenv::pumpUntil ([&] { return selector->getCurrentColour().getARGB() != AppSettings::getDefaultTrackColourArgb (track); }))
+        << "the click chose no colour";
+    const auto chosen = selector->getCurrentColour();
+    ASSERT_TRUE (testenv::pumpUntil ([&] { return storedColour (track) == chosen; })) << "not stored";
+
+    // Every view follows the store's change message while the dialog is still open.
+    auto& mixer = main->getMixerPanel();
+    EXPECT_TRUE (testenv::pumpUntil ([&] { return mixer.getLevelFader (track).findColour (juce::Slider::thumbColourId) == chosen; }));
+    EXPECT_EQ (mixer.getPanKnob (track).findColour (juce::Slider::rotarySliderFillColourId), chosen);
+    EXPECT_EQ (main->getPreTapeChain().getAccentColour(), chosen);
+    EXPECT_EQ (dialog->getUserSection().getColourButton (track).colour, chosen);
+    EXPECT_EQ (storedColour (0).getARGB(), AppSettings::getDefaultTrackColourArgb (0)) << "another track changed";
+    testenv::pumpFor (150); // repaints
+
+    // On screen, left of the dialog: the lane's AUTO monitor segment is filled with the
+    // colour, and the PRE-TAPE panel below draws its input strip in it.
+    const auto& lane = main->getTapeView().getLayout().lanes[(size_t) track];
+    const auto autoSegment = lane.monitorSegments[1].translated (main->getTapeView().getScreenX(), main->getTapeView().getScreenY());
+    const auto segmentShot = testenv::grabScreen (autoSegment);
+    ASSERT_TRUE (segmentShot.isValid());
+    EXPECT_EQ (segmentShot.getPixelAt (2, autoSegment.getHeight() / 2).getARGB(), chosen.getARGB());
+
+    const auto chainArea = main->getPreTapeChain().getScreenBounds().withWidth (90);
+    const auto chainShot = testenv::grabScreen (chainArea);
+    ASSERT_TRUE (chainShot.isValid());
+    int pixelsInColour = 0;
+    for (int y = 0; y < chainShot.getHeight(); ++y)
+        for (int x = 0; x < chainShot.getWidth(); ++x)
+            pixelsInColour += chainShot.getPixelAt (x, y).getARGB() == chosen.getARGB() ? 1 : 0;
+    EXPECT_GT (pixelsInColour, 100) << "the PRE-TAPE panel does not show the colour";
+    testenv::saveRender (testenv::grabScreen (window->getScreenBounds()), "settings_colour_chosen");
+
+    AppSettings::getInstance().setTrackColourArgb (track, AppSettings::getDefaultTrackColourArgb (track));
+}
+
+TEST_F (SettingsWindowTest, TheWindowMayCloseUnderAnOpenCallOut)
+{
+    auto* dialog = openSettings();
+    ASSERT_NE (dialog, nullptr);
+    auto* selector = openColourSelector (*dialog, 3);
+    ASSERT_NE (selector, nullptr);
+    juce::Component::SafePointer<juce::ColourSelector> stillThere (selector);
+
+    main->closeSettingsWindow();
+    testenv::pumpFor (100);
+    ASSERT_EQ (main->getSettingsWindow(), nullptr);
+
+    // The selector outlived the section that listened to it: a change reaches nobody.
+    if (auto* orphan = stillThere.getComponent())
+    {
+        orphan->setCurrentColour (juce::Colour (0xff00ff00));
+        testenv::pumpFor (100);
+        if (auto* box = findCallOut())
+            box->dismiss();
+    }
+    EXPECT_TRUE (testenv::pumpUntil ([] { return findCallOut() == nullptr; }));
+    EXPECT_EQ (storedColour (3).getARGB(), AppSettings::getDefaultTrackColourArgb (3));
+
+    // The program carries on: the dialog opens again with the stored colours.
+    auto* again = openSettings();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (again->getUserSection().getColourButton (3).colour, storedColour (3));
+}
