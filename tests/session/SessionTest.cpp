@@ -18,7 +18,7 @@
 #include "engine/TapeEngine.h"
 #include "support/FakeZenity.h"
 #include "support/FolderContents.h"
-#include "support/JackTestDevice.h"
+#include "views_main_jack/ProgramOnJack.h"
 #include "support/RenderFolder.h"
 #include "support/SoxReading.h"
 #include "views/TapeView.h"
@@ -270,7 +270,7 @@ struct Session : ProgramRig
     // frames, under a Hann window: a sine of amplitude a gives a.
     double levelAt (int side, int64_t from, int64_t count, double hz) const
     {
-        return testenv::toneLevel ([this, side] (int64_t frame) { return client.returnedSample (side, frame); }, from, count, hz,
+        return programjack::toneLevel ([this, side] (int64_t frame) { return client.returnedSample (side, frame); }, from, count, hz,
                                    serverRate());
     }
 
@@ -671,7 +671,7 @@ void Session::exportsTheMix()
     const auto level = [&] (int side, double from, double seconds, double hz)
     {
         const auto& samples = audio->samples[(size_t) side];
-        return testenv::toneLevel ([&samples] (int64_t n) { return n >= 0 && n < (int64_t) samples.size() ? samples[(size_t) n] : 0.0f; },
+        return programjack::toneLevel ([&samples] (int64_t n) { return n >= 0 && n < (int64_t) samples.size() ? samples[(size_t) n] : 0.0f; },
                                    frame (from), frame (seconds), hz, rate);
     };
 
