@@ -662,10 +662,11 @@ void Session::exportsTheMix()
     EXPECT_EQ (audio->rate, rate);
     EXPECT_EQ (audio->bits, shown.bitDepth);
     ASSERT_EQ (audio->channels, 2);
-    // Track 2 is the longest: it stopped at secondTrackSeconds and some hundredths.
-    const auto longest = std::max (firstTrackSeconds, secondTrackSeconds);
-    EXPECT_GE (audio->frames(), (int64_t) ((longest + shown.tailSeconds) * rate));
-    EXPECT_LE (audio->frames(), (int64_t) std::ceil ((longest + 1 + shown.tailSeconds) * rate));
+    // The mix lasts to the last sound on tape, then the tail: the first tone sounds to the
+    // end of track 1, and no tape goes past the later of the two stops.
+    const auto longest = std::max (firstTrackSeconds, secondTrackSeconds) + 1;
+    EXPECT_GE (audio->frames(), (int64_t) ((firstTrackSeconds + shown.tailSeconds) * rate));
+    EXPECT_LE (audio->frames(), (int64_t) std::ceil ((longest + shown.tailSeconds) * rate));
 
     const auto frame = [rate] (double seconds) { return (int64_t) std::llround (seconds * rate); };
     const auto level = [&] (int side, double from, double seconds, double hz)
