@@ -559,10 +559,14 @@ void Session::loopsAndPunchesIn()
     EXPECT_GE (punch.matching, punch.stretches * 35 / 100) << punch.matching << " of " << punch.stretches << " stretches hold the punch-in";
     EXPECT_GE (first.matching, first.stretches * 35 / 100) << first.matching << " of " << first.stretches << " stretches hold the first tone";
 
-    // Back on track 2, whose chain the PRE-TAPE panel shows again: the picture of the
-    // session so far (scripts/screenshot.sh takes it for the README).
+    // Back on track 2, whose chain the PRE-TAPE panel shows again, and on to the loop marker
+    // (Shift + Right; from its own beat there is none further and the tape stays there): the
+    // picture of the session so far (scripts/screenshot.sh takes it for the README).
     ASSERT_NO_FATAL_FAILURE (key ("Down"));
     EXPECT_LT (waitForPanels (secondTrackChain), 40) << "Down does not bring back track 2's chain";
+    ASSERT_NO_FATAL_FAILURE (pressAndSee ("shift+Right", markerButton, AppColours::getTrackColour (1),
+                                          "Shift+Right does not go to the loop marker"));
+    EXPECT_EQ (counterSeconds(), std::optional<int> ((int) loopSeconds));
     saveScreenshot ("recorded-lanes-and-chain");
 }
 
