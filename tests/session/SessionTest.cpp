@@ -1,10 +1,12 @@
 // A whole session with the real program, the way a musician works: start it, set the tempo,
 // record a tone, record a second signal through a chain on another track, loop and punch
-// in, and close it. The program is driven only from outside (xdotool keys and clicks at the
-// places its layout gives), fed and heard through a JACK client of the test (the musician's
-// interface), and looked at through screenshots. The steps run in order, each on what the
-// one before left; the first that fails ends the session. A failure prints the program's
-// output and where the screenshots of every step were saved.
+// in, mix through a send with a Reverb, export the mix, change the settings, and close it.
+// The program is driven only from outside (xdotool keys and clicks at the places its layout
+// gives), fed and heard through a JACK client of the test (the musician's interface), looked
+// at through screenshots compared with the views drawn by the same code, and its exported
+// file read with sox. The steps run in order, each on what the one before left; the first
+// that fails ends the session. A failure prints the program's output and where the
+// screenshots of every step were saved.
 #include "app_program/ProgramRig.h"
 #include "session/SessionClient.h"
 
@@ -18,7 +20,6 @@
 #include "engine/TapeEngine.h"
 #include "support/FakeZenity.h"
 #include "support/FolderContents.h"
-#include "views_main_jack/ProgramOnJack.h"
 #include "support/RenderFolder.h"
 #include "support/SoxReading.h"
 #include "views/TapeView.h"
@@ -27,6 +28,7 @@
 #include "views/settings/AppSettingsComponent.h"
 #include "views/settings/SettingsSection.h"
 #include "views/settings/UserSettingsSection.h"
+#include "views_main_jack/ProgramOnJack.h"
 
 #include <cmath>
 #include <complex>
