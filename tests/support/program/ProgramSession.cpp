@@ -138,9 +138,16 @@ bool closePolitely (WindowId window)
     event.xclient.format = 32;
     event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
     event.xclient.data.l[1] = CurrentTime;
+    // The window may be gone by now (a close asked again while the program exits): an X error
+    // must not end the test process.
+    static bool failed = false;
+    failed = false;
+    const auto previous = XSetErrorHandler ([] (Display*, XErrorEvent*) { failed = true; return 0; });
     const auto sent = XSendEvent (display, (Window) window, False, NoEventMask, &event) != 0;
+    XSync (display, False);
+    XSetErrorHandler (previous);
     XCloseDisplay (display);
-    return sent;
+    return sent && ! failed;
 }
 
 void clickIn (WindowId window, juce::Point<int> point)
