@@ -90,6 +90,10 @@ TEST_F (SettingsDialog, OpeningAndClosingStoresNothing)
     settings().setDefaultBpm (97);
     settings().setExportSettings ({ 2, 48000.0, 16, 4 });
     AppColours::setTrackColour (2, juce::Colour (0x80123456));
+    // Values edited by hand, which any store would rewrite.
+    storeRaw ("exportTailSeconds", 3.0);
+    storeRaw ("defaultBeatsPerBar", 40);
+    settings().getPropertiesFile()->saveIfNeeded();
 
     AudioDeviceController controller;
     controller.getDeviceManager().addAudioDeviceType (std::make_unique<devicetest::FakeDeviceType> (interfaceWorld()));
@@ -104,17 +108,23 @@ TEST_F (SettingsDialog, OpeningAndClosingStoresNothing)
     const auto bpm = engine->getBpm();
 
     {
-        AppSettingsComponent dialog (controller.getDeviceManager(), *engine);
-        dialog.createComponentSnapshot (dialog.getLocalBounds(), true, 1.0f);
+        const ChangeCounter writes (settings());
+        {
+            AppSettingsComponent dialog (controller.getDeviceManager(), *engine);
+            dialog.createComponentSnapshot (dialog.getLocalBounds(), true, 1.0f);
+            deliverMessages();
+        }
         deliverMessages();
+        EXPECT_EQ (writes.count, 0);
     }
-    deliverMessages();
 
     EXPECT_EQ (fileBytes (file), before);
     EXPECT_EQ (file.getLastModificationTime(), modified);
     EXPECT_EQ (engine->getBpm(), bpm); // nothing was applied either
     controller.shutdown();
     AppColours::setTrackColour (2, juce::Colour (AppSettings::getDefaultTrackColourArgb (2)));
+    settings().setExportSettings ({});
+    settings().setDefaultBeatsPerBar (4);
 }
 
 TEST_F (SettingsDialog, RendersForAPersonToLookAt)
