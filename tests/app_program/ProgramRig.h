@@ -2,13 +2,18 @@
 
 // The program started from a fresh home folder (every test process has its own), and
 // where its controls lie in its window: the main component fills the window's client area.
+#include "app/AppLookAndFeel.h"
+#include "engine/TapeEngine.h"
 #include "support/TestEnvironment.h"
 #include "support/program/ProgramSession.h"
 #include "views/MainComponentLayout.h"
+#include "views/TapeView.h"
 #include "views/TapeViewLayout.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <memory>
 
 struct ProgramRig : ::testing::Test
@@ -17,9 +22,13 @@ struct ProgramRig : ::testing::Test
 
     void SetUp() override
     {
+        // The look the program draws in, for what the tests draw to compare with the screen.
+        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
         ASSERT_TRUE (testenv::hasDisplay()) << "needs the harness's display";
         ASSERT_TRUE (testenv::hasJackServer()) << "needs the harness's JACK server";
     }
+
+    void TearDown() override { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
 
     // Starts a copy of the program; its window is found with waitForMainWindows.
     testenv::BackgroundProgram& startProgram()
@@ -74,6 +83,34 @@ struct ProgramRig : ::testing::Test
         return image.isValid() ? image.getPixelAt (0, 0).getARGB() : 0;
     }
 
+    // A part of a tape view as the program draws it, on an engine set up as the program's
+    // should be: what the screen must show there.
+    static juce::Image renderTapeView (const std::function<void (TapeEngine&)>& setUp, juce::Rectangle<int> area)
+    {
+        TapeEngine engine;
+        setUp (engine);
+        TapeView view (engine);
+        view.setSize (mainLayout().tapeView.getWidth(), mainLayout().tapeView.getHeight());
+        return view.createComponentSnapshot (area, true, 1.0f);
+    }
+
+    // Pixels of two images that differ clearly in a channel (every pixel when their sizes differ).
+    static int differingPixels (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return a.getWidth() * a.getHeight() + 1;
+        int count = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                if (std::abs (p.getRed() - q.getRed()) > 40 || std::abs (p.getGreen() - q.getGreen()) > 40
+                    || std::abs (p.getBlue() - q.getBlue()) > 40)
+                    ++count;
+            }
+        return count;
+    }
+
     // The JACK ports of the program's clients on the server.
     static juce::StringArray programPorts()
     {
@@ -87,5 +124,6 @@ struct ProgramRig : ::testing::Test
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
+    AppLookAndFeel lookAndFeel;
     std::vector<std::unique_ptr<testenv::BackgroundProgram>> programs;
 };

@@ -2,12 +2,10 @@
 #include "ProgramRig.h"
 
 #include "app/AppColours.h"
-#include "app/AppLookAndFeel.h"
 #include "engine/AppSettings.h"
 #include "engine/AudioDeviceController.h"
 #include "engine/TapeEngine.h"
 #include "support/SettingsFile.h"
-#include "views/TapeView.h"
 
 TEST_F (ProgramRig, OneWindowAtItsStartSizeTakesKeysBeforeAnyClick)
 {
@@ -45,34 +43,11 @@ namespace
 // bar length: rendered here by the same view in the same look.
 juce::Image renderField (float bpm, int beatsPerBar, juce::Rectangle<int> field)
 {
-    AppLookAndFeel lookAndFeel;
-    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-    TapeEngine engine;
-    engine.setBpm (bpm);
-    engine.setBeatsPerBar (beatsPerBar);
-    juce::Image image;
+    return ProgramRig::renderTapeView ([bpm, beatsPerBar] (TapeEngine& engine)
     {
-        TapeView view (engine);
-        view.setSize (ProgramRig::mainLayout().tapeView.getWidth(), ProgramRig::mainLayout().tapeView.getHeight());
-        image = view.createComponentSnapshot (field, true, 1.0f);
-    }
-    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-    return image;
-}
-
-// Pixels of two images of one size that differ clearly in a channel.
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    int count = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            if (std::abs (p.getRed() - q.getRed()) > 40 || std::abs (p.getGreen() - q.getGreen()) > 40
-                || std::abs (p.getBlue() - q.getBlue()) > 40)
-                ++count;
-        }
-    return count;
+        engine.setBpm (bpm);
+        engine.setBeatsPerBar (beatsPerBar);
+    }, field);
 }
 } // namespace
 
