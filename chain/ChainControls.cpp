@@ -12,6 +12,14 @@ using ChainRanges::ParameterRange;
 namespace ranges = ChainRanges;
 
 constexpr double divisionStep = 1.0;
+
+// One wheel movement does one thing: over the strip it scrolls the strip, whatever lies under
+// the pointer. JUCE then hands the wheel up to the viewport. A value is set by dragging,
+// typing or a double-click.
+void leaveTheWheelToTheStrip (juce::Slider& slider)
+{
+    slider.setScrollWheelEnabled (false);
+}
 } // namespace
 
 struct TrackControlChain::SliderRow
@@ -146,6 +154,7 @@ void TrackControlChain::configureSlider (Slider& slider, double min, double max,
     slider.setTextBoxStyle (Slider::NoTextBox, false, 0, 0);
     slider.setRange (min, max, step);
     slider.setDoubleClickReturnValue (true, doubleClickValue);
+    leaveTheWheelToTheStrip (slider);
     slider.setColour (Slider::trackColourId, ChainColours::sliderTrack);
     slider.setColour (Slider::thumbColourId, AppColours::white);
     // No black groove: the face draws the slider's rail behind it (its guide line), which a
@@ -160,6 +169,7 @@ void TrackControlChain::configureKnob (Slider& slider, double min, double max, d
     slider.setRange (min, max, step);
     slider.setRotaryParameters (juce::MathConstants<float>::pi * 1.2f, juce::MathConstants<float>::pi * 2.8f, true);
     slider.setDoubleClickReturnValue (true, doubleClickValue);
+    leaveTheWheelToTheStrip (slider);
     slider.setColour (Slider::rotarySliderOutlineColourId, ChainColours::knobOutline);
     slider.setColour (Slider::thumbColourId, AppColours::white);
 }
