@@ -177,6 +177,30 @@ private:
     JUCE_DECLARE_NON_COPYABLE (SettingsFolderLock)
 };
 
+const char* exportChoiceKey (ExportChoice choice) noexcept
+{
+    switch (choice)
+    {
+        case ExportChoice::format:     return exportFormatIdKey;
+        case ExportChoice::sampleRate: return exportSampleRateKey;
+        case ExportChoice::bitDepth:   return exportBitDepthKey;
+        case ExportChoice::tail:       return exportTailSecondsKey;
+    }
+    return exportFormatIdKey;
+}
+
+juce::var exportChoiceValue (ExportChoice choice, const ExportSettings& settings)
+{
+    switch (choice)
+    {
+        case ExportChoice::format:     return settings.formatId;
+        case ExportChoice::sampleRate: return settings.sampleRate;
+        case ExportChoice::bitDepth:   return settings.bitDepth;
+        case ExportChoice::tail:       return settings.tailSeconds;
+    }
+    return {};
+}
+
 // Generic writes are normalised by key as well, so a value reaches the file in the
 // same form whichever setter wrote it.
 juce::var normaliseValue (const juce::String& key, const juce::var& value)
@@ -464,10 +488,15 @@ void AppSettings::setExportSettings (const ExportSettings& settings)
 {
     const auto stored = normalised (settings);
     juce::NamedValueSet values;
-    values.set (exportFormatIdKey, stored.formatId);
-    values.set (exportSampleRateKey, stored.sampleRate);
-    values.set (exportBitDepthKey, stored.bitDepth);
-    values.set (exportTailSecondsKey, stored.tailSeconds);
+    for (const auto choice : { ExportChoice::format, ExportChoice::sampleRate, ExportChoice::bitDepth, ExportChoice::tail })
+        values.set (exportChoiceKey (choice), exportChoiceValue (choice, stored));
+    write (values);
+}
+
+void AppSettings::setExportChoice (ExportChoice choice, const ExportSettings& settings)
+{
+    juce::NamedValueSet values;
+    values.set (exportChoiceKey (choice), exportChoiceValue (choice, normalised (settings)));
     write (values);
 }
 

@@ -43,6 +43,10 @@ public:
 
     ExportSettings getExportSettings();
     void setExportSettings (const ExportSettings& settings);
+    // Stores one of the four choices of `settings` and leaves the other three as the file
+    // has them: a view stores only what the user changed, so another copy's choice of the
+    // others stays.
+    void setExportChoice (ExportChoice choice, const ExportSettings& settings);
     static ExportSettings normalised (const ExportSettings& settings);
 
     // Track colours as ARGB values; the window code wraps them as juce::Colour (AppColours).

@@ -763,16 +763,7 @@ TEST_F (SettingsStore, ConfigureWriteFlushAndExitTouchNothingFreed)
 // values, here what the file holds with one value changed or added.
 void saveAsAnotherCopy (const juce::String& key, const juce::String& value)
 {
-    auto root = juce::parseXML (expectedSettingsFile());
-    ASSERT_NE (root, nullptr);
-    auto* entry = root->getChildByAttribute ("name", key);
-    if (entry == nullptr)
-    {
-        entry = root->createNewChildElement ("VALUE");
-        entry->setAttribute ("name", key);
-    }
-    entry->setAttribute ("val", value);
-    ASSERT_TRUE (root->writeTo (expectedSettingsFile()));
+    testenv::editSettingsFile (expectedSettingsFile(), { { key.toRawUTF8(), value } });
 }
 
 TEST_F (SettingsStore, EveryWriteKeepsWhatAnotherCopySavedSinceTheFileWasRead)
@@ -894,3 +885,92 @@ TEST_F (SettingsStore, AValueWhoseSaveFailedIsSavedByTheNextWrite)
     EXPECT_EQ (valueOnDisk ("defaultBpm"), juce::String ("96"));
 }
 } // namespace
+
+namespace
+{
+// Two copies that read the file at the same time: this one, and one forked from it that
+// stores one export choice, as a pick in its mixer or settings dialog does, and ends.
+void storeExportChoiceInAnotherCopy (ExportChoice choice, const ExportSettings& shown)
+{
+    GTEST_FLAG_SET (death_test_style, "fast"); // the other copy shares this one's HOME and memory
+    EXPECT_EXIT (
+        {
+            AppSettings::getInstance().setExportChoice (choice, shown);
+            std::_Exit (0); // saved at once; nothing of this process's teardown runs
+        },
+        ::testing::ExitedWithCode (0), "");
+}
+
+const char* exportKeyOf (ExportChoice choice)
+{
+    switch (choice)
+    {
+        case ExportChoice::format:     return "exportFormatId";
+        case ExportChoice::sampleRate: return "exportSampleRate";
+        case ExportChoice::bitDepth:   return "exportBitDepth";
+        case ExportChoice::tail:       return "exportTailSeconds";
+    }
+    return "";
+}
+
+double exportValueOf (const ExportSettings& settings, ExportChoice choice)
+{
+    switch (choice)
+    {
+        case ExportChoice::format:     return settings.formatId;
+        case ExportChoice::sampleRate: return settings.sampleRate;
+        case ExportChoice::bitDepth:   return settings.bitDepth;
+        case ExportChoice::tail:       return settings.tailSeconds;
+    }
+    return 0.0;
+}
+
+// What a copy's boxes show once the user picks another item for one choice.
+ExportSettings withOtherPick (ExportSettings settings, ExportChoice choice)
+{
+    switch (choice)
+    {
+        case ExportChoice::format:     settings.formatId = settings.formatId == 2 ? 1 : 2; break;
+        case ExportChoice::sampleRate: settings.sampleRate = settings.sampleRate == 48000.0 ? 44100.0 : 48000.0; break;
+        case ExportChoice::bitDepth:   settings.bitDepth = settings.bitDepth == 16 ? 24 : 16; break;
+        case ExportChoice::tail:       settings.tailSeconds = settings.tailSeconds == 8.0 ? 1.0 : 8.0; break;
+    }
+    return settings;
+}
+} // namespace
+
+// Each copy shows the export settings as they were when both read the file; the user
+// changes one choice in one copy, then another choice in the other. Both changes stay,
+// and the choices nobody touched keep what the file held.
+TEST_F (SettingsStore, TwoCopiesEachKeepTheExportChoiceTheyChanged)
+{
+    writeSettingsFile ({ { "defaultBpm", "95" } });
+    auto& settings = configuredStore();
+
+    const ExportChoice choices[] { ExportChoice::format, ExportChoice::sampleRate, ExportChoice::bitDepth, ExportChoice::tail };
+    for (const auto otherCopys : choices)
+    {
+        for (const auto thisCopys : choices)
+        {
+            if (thisCopys == otherCopys)
+                continue;
+            SCOPED_TRACE (testing::Message() << "the other copy changes " << exportKeyOf (otherCopys)
+                                             << ", then this one " << exportKeyOf (thisCopys));
+            const ExportSettings atStart { 1, 44100.0, 24, 2.0 };
+            settings.setExportSettings (atStart);
+
+            storeExportChoiceInAnotherCopy (otherCopys, withOtherPick (atStart, otherCopys));
+            const auto afterBoth = withOtherPick (withOtherPick (atStart, otherCopys), thisCopys);
+            ASSERT_EQ (valueOnDisk (exportKeyOf (otherCopys)).value_or ("").getDoubleValue(),
+                       exportValueOf (afterBoth, otherCopys)) << "the other copy saved nothing";
+
+            settings.setExportChoice (thisCopys, withOtherPick (atStart, thisCopys));
+
+            for (const auto choice : choices)
+                EXPECT_EQ (valueOnDisk (exportKeyOf (choice)).value_or ("").getDoubleValue(), exportValueOf (afterBoth, choice))
+                    << exportKeyOf (choice);
+            expectExport (settings.getExportSettings(), afterBoth);
+            EXPECT_EQ (valueOnDisk ("defaultBpm"), juce::String ("95"));
+        }
+    }
+}
