@@ -49,7 +49,9 @@ juce::PropertiesFile::Options makeStorageOptions()
     options.osxLibrarySubFolder = "Application Support";
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = false;
-    options.doNotSave = false;
+    // The framework's own save (a temporary file renamed over the old one) would give the
+    // file the umask's bits and replace a read-only one: the store saves it itself.
+    options.doNotSave = true;
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.processLock = nullptr;
@@ -142,6 +144,44 @@ bool keepUnreadableFile (const juce::File& file)
     return false;
 }
 
+// The document a properties file of the framework writes for these values, so that it
+// reads the file back as its own: one VALUE per key, in the order kept, with a value that
+// reads as XML stored as that element and any other as the "val" attribute.
+juce::XmlElement settingsDocument (const juce::StringPairArray& values)
+{
+    juce::XmlElement document ("PROPERTIES");
+    for (int index = 0; index < values.size(); ++index)
+    {
+        auto* entry = document.createNewChildElement ("VALUE");
+        entry->setAttribute ("name", values.getAllKeys()[index]);
+        const auto& value = values.getAllValues()[index];
+        if (auto element = juce::parseXML (value))
+            entry->addChildElement (element.release());
+        else
+            entry->setAttribute ("val", value);
+    }
+    return document;
+}
+
+// Writes the values to the settings file as the one file-replacement path replaces any
+// file. False when nothing was put in place: no folder, a full disk, a file the user
+// made read-only.
+bool saveSettingsFile (const juce::File& file, const juce::StringPairArray& values)
+{
+    if (! file.getParentDirectory().createDirectory())
+        return false;
+
+    FileReplacement replacement (file);
+    bool failed = false;
+    {
+        auto stream = replacement.createOutputStream (failed);
+        if (stream == nullptr)
+            return false;
+        settingsDocument (values).writeTo (*stream, {});
+    }
+    return ! failed && replacement.commit() == FileReplacement::Status::ready;
+}
+
 // Every copy of the program holds this lock on the settings folder while it writes: it
 // reads the file again, sets its values and saves, and no other copy saves in between.
 // The system drops the lock of a copy that ends. A copy holding it for too long is not
@@ -176,6 +216,30 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (SettingsFolderLock)
 };
+
+const char* exportChoiceKey (ExportChoice choice) noexcept
+{
+    switch (choice)
+    {
+        case ExportChoice::format:     return exportFormatIdKey;
+        case ExportChoice::sampleRate: return exportSampleRateKey;
+        case ExportChoice::bitDepth:   return exportBitDepthKey;
+        case ExportChoice::tail:       return exportTailSecondsKey;
+    }
+    return exportFormatIdKey;
+}
+
+juce::var exportChoiceValue (ExportChoice choice, const ExportSettings& settings)
+{
+    switch (choice)
+    {
+        case ExportChoice::format:     return settings.formatId;
+        case ExportChoice::sampleRate: return settings.sampleRate;
+        case ExportChoice::bitDepth:   return settings.bitDepth;
+        case ExportChoice::tail:       return settings.tailSeconds;
+    }
+    return {};
+}
 
 // Generic writes are normalised by key as well, so a value reaches the file in the
 // same form whichever setter wrote it.
@@ -216,8 +280,7 @@ public:
 
     ~OpenFile() override
     {
-        if (file != nullptr)
-            file->saveIfNeeded();
+        saveIfNeeded();
         file.reset();
         store.fileClosed (this);
     }
@@ -234,13 +297,21 @@ public:
 
             // What a damaged file still holds is the user's: never replaced without a kept copy.
             if (! file->isValidFile() && real.existsAsFile() && ! keepUnreadable (real))
-            {
-                options.doNotSave = true;
-                file = std::make_unique<juce::PropertiesFile> (real, options);
                 mayBeReplaced = false;
-            }
         }
         return file.get();
+    }
+
+    // Saves the values in memory when any changed since the last save. False when they
+    // stay unsaved: the file may not be replaced, or the save failed.
+    bool saveIfNeeded()
+    {
+        if (file == nullptr || ! file->needsToBeSaved())
+            return true;
+        if (! mayBeReplaced || ! saveSettingsFile (file->getFile(), file->getAllProperties()))
+            return false;
+        file->setNeedsToBeSaved (false);
+        return true;
     }
 
     // Before a write, under the folder lock: the values another copy of the program saved
@@ -257,9 +328,7 @@ public:
         if (! real.existsAsFile())
             return true;
 
-        auto options = makeStorageOptions();
-        options.doNotSave = true;
-        juce::PropertiesFile onDisk (real, options);
+        juce::PropertiesFile onDisk (real, makeStorageOptions());
         if (onDisk.isValidFile())
         {
             current->getAllProperties() = onDisk.getAllProperties();
@@ -271,11 +340,7 @@ public:
 
     // The process ends without JUCE's shut-down: save, but leave the file object alone,
     // since the timer machinery it would unregister from may already be gone.
-    void saveAtExit()
-    {
-        if (file != nullptr)
-            file->saveIfNeeded();
-    }
+    void saveAtExit() { saveIfNeeded(); }
 
 private:
     // Keeps a damaged file aside once: the same damage met again before a write is the
@@ -370,7 +435,7 @@ void AppSettings::write (const juce::NamedValueSet& values)
         // of the write. Values not saved are set again at the next write.
         if (! mayReplace)
             file->setNeedsToBeSaved (false);
-        else if (file->saveIfNeeded())
+        else if (openFile->saveIfNeeded())
             unsavedValues.clear();
     }
     sendChangeMessage();
@@ -464,10 +529,15 @@ void AppSettings::setExportSettings (const ExportSettings& settings)
 {
     const auto stored = normalised (settings);
     juce::NamedValueSet values;
-    values.set (exportFormatIdKey, stored.formatId);
-    values.set (exportSampleRateKey, stored.sampleRate);
-    values.set (exportBitDepthKey, stored.bitDepth);
-    values.set (exportTailSecondsKey, stored.tailSeconds);
+    for (const auto choice : { ExportChoice::format, ExportChoice::sampleRate, ExportChoice::bitDepth, ExportChoice::tail })
+        values.set (exportChoiceKey (choice), exportChoiceValue (choice, stored));
+    write (values);
+}
+
+void AppSettings::setExportChoice (ExportChoice choice, const ExportSettings& settings)
+{
+    juce::NamedValueSet values;
+    values.set (exportChoiceKey (choice), exportChoiceValue (choice, normalised (settings)));
     write (values);
 }
 

@@ -14,7 +14,10 @@
 // A value that is not a number where a number belongs reads as the key's default.
 // Several copies of the program may run at once: each write takes a lock on the settings
 // folder that they all take, reads the file again and then saves, so no copy puts back
-// values another one replaced.
+// values another one replaced. The file is replaced by the rules of every replaced file
+// (FileReplacement): its permission bits and owner stay, a link is written through, and a
+// file without write permission is left alone while the program runs on with its settings
+// in memory.
 class AppSettings final : public juce::ChangeBroadcaster
 {
 public:
@@ -43,6 +46,10 @@ public:
 
     ExportSettings getExportSettings();
     void setExportSettings (const ExportSettings& settings);
+    // Stores one of the four choices of `settings` and leaves the other three as the file
+    // has them: a view stores only what the user changed, so another copy's choice of the
+    // others stays.
+    void setExportChoice (ExportChoice choice, const ExportSettings& settings);
     static ExportSettings normalised (const ExportSettings& settings);
 
     // Track colours as ARGB values; the window code wraps them as juce::Colour (AppColours).

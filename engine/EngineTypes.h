@@ -82,6 +82,15 @@ struct ExportSettings
     double tailSeconds = 2.0;
 };
 
+// One field of ExportSettings, as the user chooses it.
+enum class ExportChoice
+{
+    format,
+    sampleRate,
+    bitDepth,
+    tail
+};
+
 enum class ExportFormat : int
 {
     wav = 1,

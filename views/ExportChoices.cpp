@@ -69,6 +69,11 @@ ExportSettings requestForIds (const ExportChoiceIds& ids)
     return toExportRequest (storedForIds (ids));
 }
 
+void storeChoice (ExportChoice changed, const ExportChoiceIds& ids)
+{
+    AppSettings::getInstance().setExportChoice (changed, storedForIds (ids));
+}
+
 ExportFormat requestFormat (const ExportSettings& request)
 {
     return requestedExportFormat (request.formatId);
@@ -106,5 +111,13 @@ void Boxes::select (const ExportChoiceIds& ids) const
     rate.setSelectedId (ids.rate, juce::dontSendNotification);
     depth.setSelectedId (ids.depth, juce::dontSendNotification);
     tail.setSelectedId (ids.tail, juce::dontSendNotification);
+}
+
+void Boxes::onChoiceChanged (const std::function<void (ExportChoice)>& changed) const
+{
+    format.onChange = [changed] { changed (ExportChoice::format); };
+    rate.onChange = [changed] { changed (ExportChoice::sampleRate); };
+    depth.onChange = [changed] { changed (ExportChoice::bitDepth); };
+    tail.onChange = [changed] { changed (ExportChoice::tail); };
 }
 } // namespace ExportChoices

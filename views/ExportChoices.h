@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 
 // The four export choices (format, sample rate, bit depth, tail) as combo boxes show them,
 // in one place for every view that edits them: the mixer's export block and the settings
@@ -31,6 +32,10 @@ ExportSettings storedForIds (const ExportChoiceIds& ids);
 // The request for TapeEngine::exportMix the ids stand for.
 ExportSettings requestForIds (const ExportChoiceIds& ids);
 
+// Stores the one choice the user changed, as the ids show it, and none of the others: they
+// may be older than what another copy of the program stored since.
+void storeChoice (ExportChoice changed, const ExportChoiceIds& ids);
+
 // The format of a request (the engine's conversion), its name ("WAV", "AIFF") and its file
 // extension (".wav", ".aiff").
 ExportFormat requestFormat (const ExportSettings& request);
@@ -52,5 +57,7 @@ struct Boxes
     ExportChoiceIds getSelectedIds() const;
     // Selects without notification, so that showing stored settings never stores them.
     void select (const ExportChoiceIds& ids) const;
+    // A pick in a box calls `changed` with the choice that box holds.
+    void onChoiceChanged (const std::function<void (ExportChoice)>& changed) const;
 };
 } // namespace ExportChoices

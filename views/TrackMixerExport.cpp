@@ -7,10 +7,10 @@
 
 #include <cmath>
 
-void TrackMixerPanel::storeExportSettings()
+void TrackMixerPanel::storeExportChoice (ExportChoice changed)
 {
-    // The store answers with a change message, which loads the same values back.
-    AppSettings::getInstance().setExportSettings (ExportChoices::storedForIds (getExportBoxes().getSelectedIds()));
+    // The store answers with a change message, which loads what it holds now back.
+    ExportChoices::storeChoice (changed, getExportBoxes().getSelectedIds());
 }
 
 void TrackMixerPanel::loadExportSettings()

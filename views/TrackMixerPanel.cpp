@@ -113,9 +113,9 @@ void TrackMixerPanel::configureExportControls()
         box->setColour (juce::ComboBox::outlineColourId, AppColours::outline);
         box->setColour (juce::ComboBox::textColourId, AppColours::text);
         box->setColour (juce::ComboBox::arrowColourId, AppColours::text);
-        box->onChange = [this] { storeExportSettings(); };
         content.addAndMakeVisible (*box);
     }
+    boxes.onChoiceChanged ([this] (ExportChoice changed) { storeExportChoice (changed); });
 
     exportButton.setColour (juce::TextButton::buttonColourId, AppColours::background);
     exportButton.setColour (juce::TextButton::buttonOnColourId, AppColours::background);

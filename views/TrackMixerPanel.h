@@ -87,7 +87,7 @@ private:
     void paintContent (juce::Graphics& g);
     void applyTrackColours();
     void syncFromEngine();
-    void storeExportSettings();
+    void storeExportChoice (ExportChoice changed);
     void loadExportSettings();
     void exportTo (const juce::File& target, const ExportSettings& request);
 

@@ -763,16 +763,7 @@ TEST_F (SettingsStore, ConfigureWriteFlushAndExitTouchNothingFreed)
 // values, here what the file holds with one value changed or added.
 void saveAsAnotherCopy (const juce::String& key, const juce::String& value)
 {
-    auto root = juce::parseXML (expectedSettingsFile());
-    ASSERT_NE (root, nullptr);
-    auto* entry = root->getChildByAttribute ("name", key);
-    if (entry == nullptr)
-    {
-        entry = root->createNewChildElement ("VALUE");
-        entry->setAttribute ("name", key);
-    }
-    entry->setAttribute ("val", value);
-    ASSERT_TRUE (root->writeTo (expectedSettingsFile()));
+    testenv::editSettingsFile (expectedSettingsFile(), { { key.toRawUTF8(), value } });
 }
 
 TEST_F (SettingsStore, EveryWriteKeepsWhatAnotherCopySavedSinceTheFileWasRead)
@@ -894,3 +885,287 @@ TEST_F (SettingsStore, AValueWhoseSaveFailedIsSavedByTheNextWrite)
     EXPECT_EQ (valueOnDisk ("defaultBpm"), juce::String ("96"));
 }
 } // namespace
+
+namespace
+{
+// Two copies that read the file at the same time: this one, and one forked from it that
+// stores one export choice, as a pick in its mixer or settings dialog does, and ends.
+void storeExportChoiceInAnotherCopy (ExportChoice choice, const ExportSettings& shown)
+{
+    GTEST_FLAG_SET (death_test_style, "fast"); // the other copy shares this one's HOME and memory
+    EXPECT_EXIT (
+        {
+            AppSettings::getInstance().setExportChoice (choice, shown);
+            std::_Exit (0); // saved at once; nothing of this process's teardown runs
+        },
+        ::testing::ExitedWithCode (0), "");
+}
+
+const char* exportKeyOf (ExportChoice choice)
+{
+    switch (choice)
+    {
+        case ExportChoice::format:     return "exportFormatId";
+        case ExportChoice::sampleRate: return "exportSampleRate";
+        case ExportChoice::bitDepth:   return "exportBitDepth";
+        case ExportChoice::tail:       return "exportTailSeconds";
+    }
+    return "";
+}
+
+double exportValueOf (const ExportSettings& settings, ExportChoice choice)
+{
+    switch (choice)
+    {
+        case ExportChoice::format:     return settings.formatId;
+        case ExportChoice::sampleRate: return settings.sampleRate;
+        case ExportChoice::bitDepth:   return settings.bitDepth;
+        case ExportChoice::tail:       return settings.tailSeconds;
+    }
+    return 0.0;
+}
+
+// What a copy's boxes show once the user picks another item for one choice.
+ExportSettings withOtherPick (ExportSettings settings, ExportChoice choice)
+{
+    switch (choice)
+    {
+        case ExportChoice::format:     settings.formatId = settings.formatId == 2 ? 1 : 2; break;
+        case ExportChoice::sampleRate: settings.sampleRate = settings.sampleRate == 48000.0 ? 44100.0 : 48000.0; break;
+        case ExportChoice::bitDepth:   settings.bitDepth = settings.bitDepth == 16 ? 24 : 16; break;
+        case ExportChoice::tail:       settings.tailSeconds = settings.tailSeconds == 8.0 ? 1.0 : 8.0; break;
+    }
+    return settings;
+}
+} // namespace
+
+// Each copy shows the export settings as they were when both read the file; the user
+// changes one choice in one copy, then another choice in the other. Both changes stay,
+// and the choices nobody touched keep what the file held.
+TEST_F (SettingsStore, TwoCopiesEachKeepTheExportChoiceTheyChanged)
+{
+    writeSettingsFile ({ { "defaultBpm", "95" } });
+    auto& settings = configuredStore();
+
+    const ExportChoice choices[] { ExportChoice::format, ExportChoice::sampleRate, ExportChoice::bitDepth, ExportChoice::tail };
+    for (const auto otherCopys : choices)
+    {
+        for (const auto thisCopys : choices)
+        {
+            if (thisCopys == otherCopys)
+                continue;
+            SCOPED_TRACE (testing::Message() << "the other copy changes " << exportKeyOf (otherCopys)
+                                             << ", then this one " << exportKeyOf (thisCopys));
+            const ExportSettings atStart { 1, 44100.0, 24, 2.0 };
+            settings.setExportSettings (atStart);
+
+            storeExportChoiceInAnotherCopy (otherCopys, withOtherPick (atStart, otherCopys));
+            const auto afterBoth = withOtherPick (withOtherPick (atStart, otherCopys), thisCopys);
+            ASSERT_EQ (valueOnDisk (exportKeyOf (otherCopys)).value_or ("").getDoubleValue(),
+                       exportValueOf (afterBoth, otherCopys)) << "the other copy saved nothing";
+
+            settings.setExportChoice (thisCopys, withOtherPick (atStart, thisCopys));
+
+            for (const auto choice : choices)
+                EXPECT_EQ (valueOnDisk (exportKeyOf (choice)).value_or ("").getDoubleValue(), exportValueOf (afterBoth, choice))
+                    << exportKeyOf (choice);
+            expectExport (settings.getExportSettings(), afterBoth);
+            EXPECT_EQ (valueOnDisk ("defaultBpm"), juce::String ("95"));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The file's own protection: a save replaces it by the rules of every file the program
+// replaces.
+
+namespace
+{
+struct FileInfo
+{
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+};
+
+std::optional<FileInfo> infoOf (const juce::File& file)
+{
+    struct stat info {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return std::nullopt;
+    return FileInfo { info.st_mode & 07777, info.st_uid, info.st_gid };
+}
+
+mode_t currentUmask()
+{
+    const auto mask = ::umask (022);
+    ::umask (mask);
+    return mask;
+}
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+} // namespace
+
+TEST_F (SettingsStore, SavedFileKeepsItsPermissionBitsAndOwner)
+{
+    const auto file = expectedSettingsFile();
+
+    // A new file gets what the user's umask leaves of read and write for everyone.
+    configuredStore().setDefaultBpm (90);
+    ASSERT_TRUE (infoOf (file).has_value());
+    EXPECT_EQ (infoOf (file)->mode, 0666 & ~currentUmask());
+
+    // Private settings stay private, also through a link. Root may give the file away
+    // (to the account nobody) and it stays theirs.
+    const auto mine = homeFolder().getChildFile ("dotfiles").getChildFile ("velloran.xml");
+    const auto canGiveAway = ::geteuid() == 0;
+    struct Case
+    {
+        mode_t mode;
+        bool linked;
+        bool givenAway;
+    };
+    const Case cases[] { { 0600, false, false }, { 0640, false, false }, { 0604, false, false }, { 0660, false, canGiveAway },
+                         { 0600, true, false }, { 0644, true, canGiveAway } };
+    int bpm = 100;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << std::oct << c.mode << (c.linked ? " linked" : "") << (c.givenAway ? " given away" : ""));
+        auto& settings = configuredStore();
+        const auto real = c.linked ? mine : file;
+        if (c.linked && ! file.isSymbolicLink())
+        {
+            ASSERT_TRUE (mine.getParentDirectory().createDirectory());
+            ASSERT_TRUE (file.moveFileTo (mine));
+            ASSERT_TRUE (juce::File::createSymbolicLink (file, mine.getFullPathName(), true));
+        }
+        ASSERT_EQ (::chmod (real.getFullPathName().toRawUTF8(), c.mode), 0);
+        const uid_t nobody = 65534;
+        if (c.givenAway)
+            ASSERT_EQ (::chown (real.getFullPathName().toRawUTF8(), nobody, nobody), 0);
+        const auto before = infoOf (real);
+        ASSERT_TRUE (before.has_value());
+
+        settings.setDefaultBpm (++bpm);
+        settings.flush();
+
+        EXPECT_EQ (valueOnDisk ("defaultBpm"), juce::String (bpm));
+        const auto after = infoOf (real);
+        ASSERT_TRUE (after.has_value());
+        EXPECT_EQ (after->mode, c.mode);
+        EXPECT_EQ (after->owner, before->owner);
+        EXPECT_EQ (after->group, before->group);
+        if (c.givenAway)
+            EXPECT_EQ (after->owner, nobody);
+        EXPECT_EQ (file.isSymbolicLink(), c.linked);
+        EXPECT_EQ (testenv::namesIn (file.getParentDirectory()), "Velloran Tape.settings");
+    }
+}
+
+// A settings file without write permission was made read-only on purpose: no save
+// replaces it, also not for root, and nothing is left beside it. The program runs on with
+// its settings in memory, and once the file may be written again, the next save holds
+// every value the refused ones did not.
+TEST_F (SettingsStore, ReadOnlyFileIsNotReplacedAndTheProgramRunsOnWithItsSettingsInMemory)
+{
+    const auto file = expectedSettingsFile();
+    const auto folder = file.getParentDirectory();
+    int beats = 2;
+    for (const mode_t mode : { 0444, 0400, 0555 })
+    {
+        SCOPED_TRACE (testing::Message() << std::oct << mode);
+        writeSettingsFile ({ { "defaultBpm", "95" } });
+        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), mode), 0);
+        const auto bytesBefore = bytesOf (file);
+
+        auto& settings = configuredStore();
+        ASSERT_EQ (settings.getDefaultBpm(), 95);
+        settings.setDefaultBpm (100);
+        settings.setExportChoice (ExportChoice::tail, { 1, 44100.0, 24, 8.0 });
+        settings.setDefaultBeatsPerBar (++beats);
+
+        EXPECT_TRUE (bytesOf (file) == bytesBefore) << "the read-only file was replaced";
+        EXPECT_EQ (infoOf (file)->mode, mode);
+        EXPECT_EQ (testenv::namesIn (folder), "Velloran Tape.settings");
+        EXPECT_EQ (settings.getDefaultBpm(), 100);
+        EXPECT_EQ (settings.getExportSettings().tailSeconds, 8.0);
+        EXPECT_EQ (settings.getDefaultBeatsPerBar(), beats);
+        EXPECT_TRUE (settings.getPropertiesFile()->needsToBeSaved()) << "a refused save counted as done";
+
+        // Writable again: the next write saves what the refused ones held.
+        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0644), 0);
+        settings.setDefaultMetronomeEnabled (true);
+        EXPECT_EQ (valueOnDisk ("defaultBpm"), juce::String ("100"));
+        EXPECT_EQ (valueOnDisk ("exportTailSeconds").value_or ("").getDoubleValue(), 8.0);
+        EXPECT_EQ (valueOnDisk ("defaultBeatsPerBar"), juce::String (beats));
+        EXPECT_EQ (valueOnDisk ("defaultMetronomeEnabled"), juce::String ("1"));
+        settings.flush();
+    }
+}
+
+// Read-only at the end: what is left unsaved when the store closes stays unsaved.
+TEST_F (SettingsStore, ReadOnlyFileIsNotReplacedWhenTheStoreCloses)
+{
+    const auto file = expectedSettingsFile();
+    writeSettingsFile ({ { "defaultBpm", "95" } });
+    auto& settings = configuredStore();
+    settings.setDefaultBpm (100);
+    ASSERT_EQ (valueOnDisk ("defaultBpm"), juce::String ("100"));
+
+    ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0444), 0);
+    const auto bytesBefore = bytesOf (file);
+    // Left for the properties file's own delayed save, as after a save that failed.
+    settings.getPropertiesFile()->setValue ("defaultBeatsPerBar", 6);
+    settings.flush();
+
+    EXPECT_TRUE (bytesOf (file) == bytesBefore);
+    EXPECT_EQ (infoOf (file)->mode, 0444u);
+    EXPECT_EQ (testenv::namesIn (file.getParentDirectory()), "Velloran Tape.settings");
+}
+
+// The file stays one the framework's properties file reads as its own, byte for byte what
+// it would have written: values as attributes, a device state as an element.
+TEST_F (SettingsStore, SavedFileIsWhatTheFrameworksPropertiesFileWrites)
+{
+    auto& settings = configuredStore();
+    juce::XmlElement state ("DEVICESETUP");
+    state.setAttribute ("deviceType", "ALSA");
+    state.setAttribute ("audioOutputDeviceName", "Built-in Audio \"Analog\" & <Stereo>");
+    state.createNewChildElement ("MIDIINPUT")->setAttribute ("name", "keys & pads");
+    settings.setDefaultBpm (133);
+    settings.saveAudioDeviceState (&state);
+    settings.setExportSettings ({ 2, 48000.0, 16, 8.0 });
+    settings.setTrackColourArgb (2, 0x80112233u);
+    settings.setValue ("a key with spaces & \"quotes\"", juce::String ("text with <angle> brackets\nand a line"));
+    settings.flush();
+
+    const auto file = expectedSettingsFile();
+    const auto ours = bytesOf (file);
+
+    // The framework's own save of what it reads from the file.
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.millisecondsBeforeSaving = -1;
+    juce::PropertiesFile read (file, options);
+    ASSERT_TRUE (read.isValidFile());
+    EXPECT_EQ (read.getIntValue ("defaultBpm"), 133);
+    EXPECT_EQ (read.getIntValue ("trackColour2"), static_cast<int32_t> (0x80112233u));
+    EXPECT_EQ (read.getValue ("a key with spaces & \"quotes\""), "text with <angle> brackets\nand a line");
+    const auto readState = juce::parseXML (read.getValue ("audioDeviceState"));
+    ASSERT_NE (readState, nullptr);
+    EXPECT_TRUE (readState->isEquivalentTo (&state, false));
+
+    const auto theirsFile = homeFolder().getChildFile ("framework.settings");
+    {
+        juce::PropertiesFile theirs (theirsFile, options);
+        theirs.getAllProperties() = read.getAllProperties();
+        theirs.setNeedsToBeSaved (true);
+        ASSERT_TRUE (theirs.save());
+    }
+    EXPECT_TRUE (bytesOf (theirsFile) == ours) << bytesOf (theirsFile).toString() << "\n----\n" << ours.toString();
+}

@@ -2,6 +2,7 @@
 // request; the panel's boxes kept in step with the store; the target file's name and the
 // texts of the export's result.
 #include "MixerRig.h"
+#include "support/ExportPicks.h"
 #include "support/SettingsFile.h"
 #include "views/ExportChoices.h"
 
@@ -137,6 +138,14 @@ TEST_F (MixerRig, TwoViewsOfTheExportSettingsFollowEachOtherThroughTheStore)
     EXPECT_EQ (panel->getExportBoxes().format.getText(), "AIFF");
     EXPECT_EQ (panel->getExportBoxes().rate.getText(), "44.1 kHz");
     EXPECT_EQ (panel->getExportBoxes().tail.getText(), "4 sec");
+}
+
+// Two copies of the program on one settings file: a pick in this mixer stores only that
+// choice, and what the other copy chose for the others stays.
+TEST_F (MixerRig, APickKeepsWhatAnotherCopyChoseForTheOtherChoices)
+{
+    makePanel();
+    testenv::expectAPickKeepsWhatAnotherCopyChose (panel->getExportBoxes(), [] { deliverSettingsChange(); });
 }
 
 TEST_F (MixerRig, ShowingHandEditedSettingsStoresNothing)

@@ -1,6 +1,7 @@
 // The dialog as a whole: its layout, its version line outside the application, and that
 // showing it stores nothing.
 #include "SettingsRig.h"
+#include "support/SettingsFile.h"
 #include "app/AppColours.h"
 #include "app/AppLookAndFeel.h"
 #include "app/ApplicationInfo.h"
@@ -91,9 +92,8 @@ TEST_F (SettingsDialog, OpeningAndClosingStoresNothing)
     settings().setExportSettings ({ 2, 48000.0, 16, 4 });
     AppColours::setTrackColour (2, juce::Colour (0x80123456));
     // Values edited by hand, which any store would rewrite.
-    storeRaw ("exportTailSeconds", 3.0);
-    storeRaw ("defaultBeatsPerBar", 40);
-    settings().getPropertiesFile()->saveIfNeeded();
+    testenv::editSettingsFile (AppSettings::getSettingsFile(), { { "exportTailSeconds", "3" }, { "defaultBeatsPerBar", "40" } });
+    ASSERT_TRUE (settings().getPropertiesFile()->reload());
 
     AudioDeviceController controller;
     controller.getDeviceManager().addAudioDeviceType (std::make_unique<devicetest::FakeDeviceType> (interfaceWorld()));

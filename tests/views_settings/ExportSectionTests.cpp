@@ -1,6 +1,7 @@
 // The export section shows what the store holds, as the store would keep it, and follows
 // the mixer's export block through the store, as the mixer follows it.
 #include "SettingsRig.h"
+#include "support/ExportPicks.h"
 #include "views/TrackMixerPanel.h"
 #include "views/settings/ExportSettingsSection.h"
 
@@ -86,6 +87,14 @@ TEST_F (ExportSection, FollowsAPickInTheMixer)
     deliverMessages();
 
     EXPECT_EQ (shownTexts (section.getBoxes()), (juce::StringArray { "WAV", "48 kHz", "16-bit", "2 sec" }));
+}
+
+// Two copies of the program on one settings file: a pick in this section stores only that
+// choice, and what the other copy chose for the others stays.
+TEST_F (ExportSection, APickKeepsWhatAnotherCopyChoseForTheOtherChoices)
+{
+    ExportSettingsSection section;
+    testenv::expectAPickKeepsWhatAnotherCopyChose (section.getBoxes(), [] { deliverMessages(); });
 }
 
 TEST_F (ExportSection, ReloadingStoresNothing)

@@ -14,8 +14,7 @@ ExportSettingsSection::ExportSettingsSection()
         addAndMakeVisible (*box);
     }
     boxes.addItems();
-    for (auto* box : boxes.all())
-        box->onChange = [this] { storeExportSettings(); };
+    boxes.onChoiceChanged ([this] (ExportChoice changed) { storeExportChoice (changed); });
 
     loadExportSettings();
 }
@@ -25,9 +24,9 @@ ExportSettingsSection::~ExportSettingsSection()
     AppSettings::getInstance().removeChangeListener (this);
 }
 
-void ExportSettingsSection::storeExportSettings()
+void ExportSettingsSection::storeExportChoice (ExportChoice changed)
 {
-    AppSettings::getInstance().setExportSettings (ExportChoices::storedForIds (getBoxes().getSelectedIds()));
+    ExportChoices::storeChoice (changed, getBoxes().getSelectedIds());
 }
 
 void ExportSettingsSection::loadExportSettings()

@@ -13,7 +13,8 @@ public:
     ExportSettingsSection();
     ~ExportSettingsSection() override;
 
-    void storeExportSettings();
+    // A pick in one box stores that choice alone.
+    void storeExportChoice (ExportChoice changed);
     void loadExportSettings();
 
     void paint (juce::Graphics&) override;
