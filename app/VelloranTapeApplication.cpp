@@ -1,6 +1,7 @@
 #include "app/VelloranTapeApplication.h"
 
 #include "app/ApplicationInfo.h"
+#include "app/DetectableAutoRepeat.h"
 #include "engine/AppSettings.h"
 #include "views/MainComponent.h"
 
@@ -50,6 +51,7 @@ VelloranTapeApplication::MainWindow::MainWindow (const juce::String& title)
     // title bar or resizability changes, at the 128 x 128 the base sets, and a window
     // manager may keep that size.
     addToDesktop();
+    useDetectableAutoRepeat(); // JUCE's connection to the X server is open now
     setVisible (true);
     toFront (true);
 

@@ -16,22 +16,6 @@ constexpr float meterDecay = 0.82f; // per block, whatever its length
 // block, so that a device with tiny blocks still winds quickly.
 constexpr double rewindSpeed = 12.0;
 constexpr int64_t shortestRewindStep = 512;
-
-inline int64_t beatOf (int64_t position, double samplesPerBeat) noexcept
-{
-    return (int64_t) std::floor ((double) position / samplesPerBeat);
-}
-
-// The first sample whose beat is `beat`, also when a beat is not a whole number of samples.
-int64_t firstSampleOfBeat (int64_t beat, double samplesPerBeat) noexcept
-{
-    auto position = std::max ((int64_t) std::llround ((double) beat * samplesPerBeat), (int64_t) 0);
-    while (position > 0 && beatOf (position - 1, samplesPerBeat) >= beat)
-        --position;
-    while (beatOf (position, samplesPerBeat) < beat)
-        ++position;
-    return position;
-}
 } // namespace
 
 void TapeEngine::audioDeviceIOCallbackWithContext (const float* const* inputChannelData,
@@ -71,6 +55,7 @@ struct TapeEngine::Block
     int64_t position = 0;      // of the sample being processed
     int length = 0;            // in samples
     double samplesPerBeat = 1.0;
+    double tempo = lowestTempoBpm; // in BPM
     int32_t beatsPerBar = 1;
     bool metronome = false;
     bool isPlaying = false, countingIn = false, countInClicks = false;
@@ -180,8 +165,8 @@ void TapeEngine::stepTransport (Block& block, FrameRun& run) noexcept
         if (block.isPlaying)
             jumpAtLoopMarker (block);
 
-        const auto beat = beatOf (block.position, block.samplesPerBeat);
-        const bool beatStarts = beat != beatOf (block.position - 1, block.samplesPerBeat);
+        const auto beat = beatOfSample (block.position, sampleRate, block.tempo);
+        const bool beatStarts = beat != beatOfSample (block.position - 1, sampleRate, block.tempo);
 
         if (block.isPlaying && beatStarts && beat % block.beatsPerBar == 0)
             for (int track = 0; track < numTracks; ++track)
@@ -477,6 +462,7 @@ void TapeEngine::beginBlock (Block& block) noexcept
     takeCountInRequest (block.beatsPerBar);
 
     block.samplesPerBeat = ::samplesPerBeat (sampleRate, tempo);
+    block.tempo = tempo;
 
     prepareAllSlots();
     shownPosition.store ((double) block.startPosition);
@@ -514,9 +500,9 @@ void TapeEngine::beginBlock (Block& block) noexcept
 
 void TapeEngine::jumpAtLoopMarker (Block& block) noexcept
 {
-    const auto beat = beatOf (block.position, block.samplesPerBeat);
+    const auto beat = beatOfSample (block.position, sampleRate, block.tempo);
     int64_t target = 0;
-    if (beat == beatOf (block.position - 1, block.samplesPerBeat)
+    if (beat == beatOfSample (block.position - 1, sampleRate, block.tempo)
         || ! findLoopJumpTarget (beat, block.markers, block.markerCount, target) || target == beat)
         return;
 
@@ -531,7 +517,7 @@ void TapeEngine::jumpAtLoopMarker (Block& block) noexcept
             t.recordMode.compare_exchange_strong (mode, toInt (RecordMode::off));
         }
     }
-    block.position = firstSampleOfBeat (target, block.samplesPerBeat);
+    block.position = firstSampleOfBeat (target, sampleRate, block.tempo);
 }
 
 // Starts and renders the click voice and counts the count-in; true when a click sounds on

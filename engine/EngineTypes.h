@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 // Values shared by the engine, the views and the chain editor. The numbers are part of
@@ -131,6 +132,28 @@ inline constexpr int mostBeatsPerBar = 16;
 inline double samplesPerBeat (double sampleRate, double bpm) noexcept
 {
     return sampleRate * 60.0 / std::max (bpm, (double) lowestTempoBpm);
+}
+
+// The beat a whole sample lies in. Beat n begins on the first whole sample at or after
+// n x samples per beat. Worked out from the tempo, not from samples per beat (rarely a
+// whole number, and rounded): where a beat starts on a whole sample, it starts there.
+inline int64_t beatOfSample (int64_t position, double sampleRate, double bpm) noexcept
+{
+    return (int64_t) std::floor ((double) position * std::max (bpm, (double) lowestTempoBpm)
+                                 / (std::max (sampleRate, 1.0) * 60.0));
+}
+
+// The first whole sample of a beat (never below 0): a locate to a beat and the beat the
+// audio thread counts meet on this sample, so a step from it finds the beat it is on.
+inline int64_t firstSampleOfBeat (int64_t beat, double sampleRate, double bpm) noexcept
+{
+    auto position = std::max ((int64_t) std::llround ((double) beat * samplesPerBeat (std::max (sampleRate, 1.0), bpm)),
+                              (int64_t) 0);
+    while (position > 0 && beatOfSample (position - 1, sampleRate, bpm) >= beat)
+        --position;
+    while (beatOfSample (position, sampleRate, bpm) < beat)
+        ++position;
+    return position;
 }
 
 inline constexpr int numTracks = 4;

@@ -61,10 +61,15 @@ bool togglesState (ShortcutAction action) noexcept
 
 double adjacentBeatPosition (double playhead, double sampleRate, double bpm, bool next) noexcept
 {
-    const auto beat = samplesPerBeat (std::max (sampleRate, 1.0), bpm);
-    const auto target = next ? (std::floor (playhead / beat) + 1.0) * beat
-                             : std::floor ((playhead - 1.0) / beat) * beat;
-    return std::max (target, 0.0);
+    // On whole samples, as the engine takes a locate: the target is the first sample of a
+    // beat, and from there the beat found is that beat, never the one before.
+    const auto position = (int64_t) (playhead > 0.0 ? playhead : 0.0);
+    const auto beat = beatOfSample (position, sampleRate, bpm);
+    if (next)
+        return (double) firstSampleOfBeat (beat + 1, sampleRate, bpm);
+
+    const auto beatStart = firstSampleOfBeat (beat, sampleRate, bpm);
+    return (double) (position > beatStart ? beatStart : firstSampleOfBeat (beat - 1, sampleRate, bpm));
 }
 
 juce::String getKeyboardHelpText()

@@ -40,9 +40,10 @@ Shortcut findShortcut (const juce::KeyPress& key);
 // Space, S, M, T, L, R, Shift+R and E.
 bool togglesState (ShortcutAction action) noexcept;
 
-// Where stepping one beat from a position lands, in samples. Previous from exactly on a
-// beat goes to the beat before, from inside a beat to that beat's start; never below 0.
-// Rates below 1 count as 1 and tempos below 30 BPM as 30.
+// Where stepping one beat from a position lands: the first whole sample of the next or
+// previous beat. Previous from the first sample of a beat goes to the beat before, from
+// inside a beat to that beat's start; never below 0. Rates below 1 count as 1 and tempos
+// below 30 BPM as 30.
 double adjacentBeatPosition (double playhead, double sampleRate, double bpm, bool next) noexcept;
 
 // The 16 lines the help button shows under "Keyboard Shortcuts".

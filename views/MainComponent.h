@@ -3,6 +3,7 @@
 #include "chain/TrackControlChain.h"
 #include "engine/AudioDeviceController.h"
 #include "engine/TapeEngine.h"
+#include "views/KeyboardBackFromFields.h"
 #include "views/KeyboardShortcuts.h"
 #include "views/MainComponentLayout.h"
 #include "views/TapeView.h"
@@ -142,6 +143,7 @@ private:
     bool audioStarted = false;
 
     KeyRepeatFilter keyRepeats;
+    KeyboardBackFromFields keyboardBackFromFields { *this };
     bool focusWantedBack = false; // a dialog closed with the keyboard: take it when it comes back
     MainComponentLayout layout = layoutMainComponent (0, 0);
 

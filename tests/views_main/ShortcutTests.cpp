@@ -333,3 +333,77 @@ TEST (KeyboardHelp, TheSixteenLines)
                "Shift + R: Arm selected track for replace\n"
                "E: Arm selected track for erase");
 }
+
+// Beat n starts on the first whole sample at or after n x 60 x rate / tempo; with a whole
+// rate and tempo that is a ceiling of a fraction of whole numbers.
+static int64_t firstSampleOfBeatByFormula (int64_t beat, int64_t rate, int64_t bpm)
+{
+    return (beat * 60 * rate + bpm - 1) / bpm;
+}
+
+// Most tempos give beats that are no whole number of samples (110 BPM at 48 kHz: 26181.8):
+// a step must still reach the next beat and the step after it the one after that.
+TEST (BeatSteps, RightAndLeftWalkTheBeatsAtEveryWholeTempoAndBothRates)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    constexpr int steps = 6;
+    for (const auto rate : { 44100, 48000 })
+    {
+        TestAudioDevice device ((double) rate, 512);
+        MainComponent main;
+        auto& engine = main.getEngine();
+        engine.audioDeviceAboutToStart (&device);
+        const auto press = [&main, &engine] (int keyCode)
+        {
+            main.keyPressed (arrow (keyCode), &main.getTapeView());
+            CallbackBuffers buffers (2, 2, 1); // the stopped engine takes the locate
+            buffers.run (engine);
+        };
+
+        for (int bpm = (int) lowestTempoBpm; bpm <= (int) highestTempoBpm; ++bpm)
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, " + juce::String (bpm) + " BPM");
+            engine.setBpm ((float) bpm);
+            engine.locate (0.0);
+            CallbackBuffers (2, 2, 1).run (engine);
+            ASSERT_EQ (engine.getPlayhead(), 0.0);
+
+            for (int beat = 1; beat <= steps; ++beat)
+            {
+                press (juce::KeyPress::rightKey);
+                ASSERT_EQ (engine.getPlayhead(), (double) firstSampleOfBeatByFormula (beat, rate, bpm)) << "Right to beat " << beat;
+            }
+            for (int beat = steps - 1; beat >= 0; --beat)
+            {
+                press (juce::KeyPress::leftKey);
+                ASSERT_EQ (engine.getPlayhead(), (double) firstSampleOfBeatByFormula (beat, rate, bpm)) << "Left to beat " << beat;
+            }
+        }
+        main.prepareForShutdown();
+        engine.audioDeviceStopped();
+    }
+}
+
+// Where the steps land is where the audio thread counts the beat: with the metronome on,
+// play from a step's target clicks on its very first sample.
+TEST (BeatSteps, TheMetronomeClicksOnTheSampleAStepLandsOn)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    TestAudioDevice device (48000.0, 512);
+    MainComponent main;
+    auto& engine = main.getEngine();
+    engine.audioDeviceAboutToStart (&device);
+    engine.setBpm (110.0f);
+    engine.setMetronomeEnabled (true);
+
+    main.keyPressed (arrow (juce::KeyPress::rightKey), &main.getTapeView());
+    engine.startTransport();
+    CallbackBuffers buffers (2, 2, 4);
+    buffers.run (engine);
+    EXPECT_EQ (engine.getPlayhead(), (double) firstSampleOfBeatByFormula (1, 48000, 110) + 4.0);
+    EXPECT_EQ (buffers.output (0, 0), 0.0f) << "the click's first sample is the zero of its sine";
+    EXPECT_NE (buffers.output (0, 1), 0.0f) << "no click started on the step's sample";
+
+    main.prepareForShutdown();
+    engine.audioDeviceStopped();
+}

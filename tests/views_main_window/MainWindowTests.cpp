@@ -2,16 +2,21 @@
 // it before pressing a key unless the click is what it tests.
 #include "app/AppLookAndFeel.h"
 #include "app/VelloranTapeApplication.h"
+#include "chain_panel/ChainPanelProbe.h"
 #include "support/DesktopSession.h"
 #include "support/TestEnvironment.h"
 #include "views/MainComponent.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <typeinfo>
+#include <vector>
 
 namespace
 {
@@ -251,4 +256,187 @@ TEST_F (MainWindowTest, ShutDownSkipsModalStatesThatEndedWithAnother)
     EXPECT_FALSE (below.isCurrentlyModal (false));
     EXPECT_FALSE (above.isCurrentlyModal (false));
     EXPECT_FALSE (main->getEngine().isPlaying());
+}
+
+// Return and Escape end the edit of a field and give the keyboard back to the window: the
+// next key is a shortcut again.
+TEST_F (MainWindowTest, ReturnInAnEqFrequencyFieldStoresItAndGivesTheKeysBack)
+{
+    ASSERT_GE (main->getPreTapeChain().addModule (ModuleType::eq), 0);
+    main->getPreTapeChain().refreshFromEngine();
+    auto& field = TrackControlChainProbe { main->getPreTapeChain() }.eqFrequencyEditor (0, 1);
+    clickAt (main->getLocalPoint (&field, field.getLocalBounds().getCentre()));
+    ASSERT_TRUE (testenv::pumpUntil ([&field] { return field.hasKeyboardFocus (false); })) << "the field did not take the keyboard";
+
+    key ("ctrl+a");
+    ASSERT_EQ (testenv::xdotool ({ "type", "2.5k" }), 0);
+    key ("Return");
+    EXPECT_TRUE (testenv::pumpUntil ([this] { return mainHasFocus(); })) << "the keyboard is with " << keyboardOwner();
+
+    key ("2");
+    EXPECT_TRUE (testenv::pumpUntil ([this] { return main->getActivePanel() == Panel::mixer; })) << "2 did not open MIXER";
+    expectSpaceToggles();
+    EXPECT_EQ (main->getEngine().getTrackChain (0)->eqFrequency[0][1].load(), 2500.0f);
+    EXPECT_EQ (field.getText(), "2.5k");
+}
+
+TEST_F (MainWindowTest, ReturnAndEscapeInTheTapeViewFieldsGiveTheKeysBack)
+{
+    auto& engine = main->getEngine();
+    auto& tempo = main->getTapeView().getTempoField();
+    clickAt (main->getLocalPoint (&tempo, tempo.getLocalBounds().getCentre()));
+    ASSERT_TRUE (testenv::pumpUntil ([&tempo] { return tempo.getCurrentTextEditor() != nullptr; }));
+    key ("ctrl+a");
+    ASSERT_EQ (testenv::xdotool ({ "type", "97" }), 0);
+    key ("Return");
+    EXPECT_TRUE (testenv::pumpUntil ([this] { return mainHasFocus(); })) << "the keyboard is with " << keyboardOwner();
+    EXPECT_EQ (engine.getBpm(), 97.0f);
+    key ("2");
+    EXPECT_TRUE (testenv::pumpUntil ([this] { return main->getActivePanel() == Panel::mixer; })) << "2 after Return";
+
+    const auto beatsPerBar = engine.getBeatsPerBar();
+    auto& beats = main->getTapeView().getBeatsPerBarField();
+    clickAt (main->getLocalPoint (&beats, beats.getLocalBounds().getCentre()));
+    ASSERT_TRUE (testenv::pumpUntil ([&beats] { return beats.getCurrentTextEditor() != nullptr; }));
+    key ("ctrl+a");
+    ASSERT_EQ (testenv::xdotool ({ "type", "7" }), 0);
+    key ("Escape");
+    EXPECT_TRUE (testenv::pumpUntil ([this] { return mainHasFocus(); })) << "the keyboard is with " << keyboardOwner();
+    EXPECT_EQ (engine.getBeatsPerBar(), beatsPerBar) << "Escape drops what was typed";
+    key ("1");
+    EXPECT_TRUE (testenv::pumpUntil ([this] { return main->getActivePanel() == Panel::preTape; })) << "1 after Escape";
+    expectSpaceToggles();
+}
+
+// In the settings dialog the keyboard goes back to the dialog's content, where the next
+// Escape closes the dialog.
+TEST_F (MainWindowTest, ReturnInASettingsFieldGivesTheKeysToTheDialog)
+{
+    clickAt (main->getLayout().settingsButton.getCentre());
+    ASSERT_TRUE (testenv::pumpUntil ([this] { return main->getSettingsWindow() != nullptr; }));
+    auto* settings = main->getSettingsWindow();
+    ASSERT_TRUE (testenv::waitForWindowOnScreen (*settings, "Settings"));
+    auto* content = dynamic_cast<AppSettingsComponent*> (settings->getContentComponent());
+    ASSERT_NE (content, nullptr);
+
+    auto& field = content->getUserSection().getBpmLabel();
+    const auto centre = field.localPointToGlobal (field.getLocalBounds().getCentre());
+    ASSERT_EQ (testenv::xdotool ({ "mousemove", juce::String (centre.x), juce::String (centre.y), "click", "1" }), 0);
+    ASSERT_TRUE (testenv::pumpUntil ([&field] { return field.getCurrentTextEditor() != nullptr; }));
+    key ("ctrl+a");
+    ASSERT_EQ (testenv::xdotool ({ "type", "133" }), 0);
+    key ("Return");
+    EXPECT_TRUE (testenv::pumpUntil ([content] { return juce::Component::getCurrentlyFocusedComponent() == content; }))
+        << "the keyboard is with " << keyboardOwner();
+    EXPECT_EQ (field.getText(), "133");
+    EXPECT_EQ (main->getEngine().getBpm(), 133.0f) << "the start-up tempo entered goes to the transport too";
+
+    key ("Escape");
+    EXPECT_TRUE (testenv::pumpUntil ([this] { return main->getSettingsWindow() == nullptr; })) << "Escape closes the dialog";
+    EXPECT_TRUE (testenv::pumpUntil ([this] { return mainHasFocus(); })) << "the keyboard is with " << keyboardOwner();
+    expectSpaceToggles();
+}
+
+namespace
+{
+// Counts the changes of the transport's play state, watched from a thread of its own so
+// that it sees them whatever the message thread is doing.
+struct PlayStateWatch
+{
+    explicit PlayStateWatch (TapeEngine& e) : engine (e) {}
+    ~PlayStateWatch()
+    {
+        done.store (true);
+        watcher.join();
+    }
+
+    TapeEngine& engine;
+    std::atomic<int> changes { 0 };
+    std::atomic<bool> done { false };
+    std::thread watcher { [this]
+    {
+        auto playing = engine.isPlaying();
+        while (! done.load())
+        {
+            if (engine.isPlaying() != playing)
+            {
+                playing = ! playing;
+                changes.fetch_add (1);
+            }
+            std::this_thread::sleep_for (std::chrono::microseconds (50));
+        }
+    } };
+};
+
+// Keeps every core busy while it lives (at most `limit`), as another build would.
+struct BusyCores
+{
+    explicit BusyCores (std::chrono::seconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (unsigned i = 0; i < std::max (2u, std::thread::hardware_concurrency()); ++i)
+            spinners.emplace_back ([this, end]
+            {
+                volatile unsigned long spins = 0;
+                while (! done.load (std::memory_order_relaxed) && std::chrono::steady_clock::now() < end)
+                    spins = spins + 1;
+            });
+    }
+    ~BusyCores()
+    {
+        done.store (true);
+        for (auto& spinner : spinners)
+            spinner.join();
+    }
+
+    std::atomic<bool> done { false };
+    std::vector<std::thread> spinners;
+};
+} // namespace
+
+// A stop would take the arming that waits for the bar line: the arming still waiting after
+// the hold shows that the transport never stopped, however quickly it may have restarted.
+TEST_F (MainWindowTest, SpaceHeldForSecondsOnABusyMachineStartsOnceAndNeverStops)
+{
+    ASSERT_TRUE (testenv::pumpUntil ([this] { return mainHasFocus(); }));
+    auto& engine = main->getEngine();
+    KeyCounter counter;
+    main->addKeyListener (&counter);
+    PlayStateWatch watch (engine);
+
+    ASSERT_EQ (testenv::xdotool ({ "keydown", "space" }), 0);
+    ASSERT_TRUE (testenv::pumpUntil ([&engine] { return engine.isPlaying(); })) << "Space did not start";
+    engine.tracks[0].pendingRecordMode.store (toInt (RecordMode::overdub));
+    {
+        BusyCores busy (std::chrono::seconds (12));
+        testenv::pumpFor (8000.0);
+    }
+    ASSERT_EQ (testenv::xdotool ({ "keyup", "space" }), 0);
+    testenv::pumpFor (300.0);
+    main->removeKeyListener (&counter);
+
+    EXPECT_GE (counter.presses, 10) << "the key did not repeat";
+    EXPECT_TRUE (engine.isPlaying()) << "after " << counter.presses << " presses";
+    EXPECT_EQ (engine.getPendingRecordMode (0), RecordMode::overdub) << "the transport stopped in between";
+    EXPECT_EQ (watch.changes.load(), 1) << "after " << counter.presses << " presses";
+
+    key ("space");
+    EXPECT_TRUE (testenv::pumpUntil ([&engine] { return ! engine.isPlaying(); })) << "the press after the release did not stop";
+}
+
+TEST_F (MainWindowTest, TwentyQuickSpacePressesToggleTwentyTimes)
+{
+    ASSERT_TRUE (testenv::pumpUntil ([this] { return mainHasFocus(); }));
+    auto& engine = main->getEngine();
+    PlayStateWatch watch (engine);
+
+    juce::StringArray presses { "key", "--delay", "60" };
+    for (int press = 0; press < 20; ++press)
+        presses.add ("space");
+    ASSERT_EQ (testenv::xdotool (presses), 0);
+    EXPECT_TRUE (testenv::pumpUntil ([&watch] { return watch.changes.load() >= 20; }, 3000.0))
+        << "the transport changed " << watch.changes.load() << " times";
+    testenv::pumpFor (200.0);
+    EXPECT_EQ (watch.changes.load(), 20);
+    EXPECT_FALSE (engine.isPlaying());
 }

@@ -11,6 +11,9 @@ AppSettingsComponent::AppSettingsComponent (juce::AudioDeviceManager& deviceMana
     : userSection (engine), technicalSection (deviceManager)
 {
     setOpaque (true);
+    // A field ended with Return or Escape gives the keyboard back here, where Escape
+    // closes the window.
+    setWantsKeyboardFocus (true);
     setSize (width, height);
     addAndMakeVisible (userSection);
     addAndMakeVisible (exportSection);

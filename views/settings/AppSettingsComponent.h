@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/KeyboardBackFromFields.h"
 #include "views/settings/ExportSettingsSection.h"
 #include "views/settings/TechnicalSettingsSection.h"
 #include "views/settings/UserSettingsSection.h"
@@ -33,6 +34,7 @@ private:
     UserSettingsSection userSection;
     ExportSettingsSection exportSection;
     TechnicalSettingsSection technicalSection;
+    KeyboardBackFromFields keyboardBackFromFields { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppSettingsComponent)
 };
