@@ -25,6 +25,18 @@ void VelloranTapeApplication::initialise (const juce::String&)
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
 }
 
+void VelloranTapeApplication::systemRequestedQuit()
+{
+    auto* mainComponent = mainWindow != nullptr ? dynamic_cast<MainComponent*> (mainWindow->getContentComponent()) : nullptr;
+    if (mainComponent == nullptr || mainComponent->isShuttingDown())
+    {
+        quit();
+        return;
+    }
+
+    mainComponent->requestClose ([] { quit(); });
+}
+
 void VelloranTapeApplication::shutdown()
 {
     // The main component's destructor finishes what the close button began (or, after
@@ -67,6 +79,23 @@ VelloranTapeApplication::MainWindow::MainWindow (const juce::String& title)
 
 void VelloranTapeApplication::MainWindow::closeButtonPressed()
 {
+    auto* mainComponent = dynamic_cast<MainComponent*> (getContentComponent());
+    if (mainComponent == nullptr)
+    {
+        closeNow();
+        return;
+    }
+
+    mainComponent->requestClose ([window = juce::Component::SafePointer<MainWindow> (this)]
+    {
+        if (window != nullptr)
+            window->closeNow();
+    });
+}
+
+void VelloranTapeApplication::MainWindow::closeNow()
+{
+    // Shut down before the quit is asked for: it no longer asks then.
     if (auto* mainComponent = dynamic_cast<MainComponent*> (getContentComponent()))
         mainComponent->prepareForShutdown();
 

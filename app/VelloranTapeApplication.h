@@ -19,10 +19,14 @@ public:
     public:
         explicit MainWindow (const juce::String& title);
 
+        // The title bar's close button, the window manager's close (Alt+F4) and a polite
+        // close message: asks first when closing would lose a take.
         void closeButtonPressed() override;
         void focusGained (FocusChangeType) override;
 
     private:
+        void closeNow();
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };
 
@@ -34,7 +38,8 @@ public:
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
     void anotherInstanceStarted (const juce::String&) override {}
-    void systemRequestedQuit() override { quit(); }
+    // Asks first, as the close button does, while the window can still lose a take.
+    void systemRequestedQuit() override;
 
 private:
     // Declared first: its colours are set before any window exists, and it outlives the window.

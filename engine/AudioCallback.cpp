@@ -66,6 +66,7 @@ struct TapeEngine::Block
     float tapeBlockPeak[numTracks] {};
     bool clipFlag[numTracks] {};
     int64_t writtenEnd[numTracks] {};
+    bool wroteTape = false;
 };
 
 // A track's mixer strip as a run of frames takes it.
@@ -274,8 +275,9 @@ void TapeEngine::mixTracks (Block& block, const Strips& strips, FrameRun& run, F
             StereoSample preFader;
             if (isPlaying && mode == toInt (RecordMode::erase))
             {
-                t.writeSample (0, position, 0.0f);
-                t.writeSample (1, position, 0.0f);
+                const auto erasedLeft = t.writeSample (0, position, 0.0f);
+                const auto erasedRight = t.writeSample (1, position, 0.0f);
+                block.wroteTape = block.wroteTape || erasedLeft || erasedRight;
             }
             else if (isPlaying && armed)
             {
@@ -284,6 +286,7 @@ void TapeEngine::mixTracks (Block& block, const Strips& strips, FrameRun& run, F
                                               finiteOrZero (overdub ? input.right + tape.right : input.right) };
                 const auto wroteLeft = t.writeSample (0, position, recorded.left);
                 const auto wroteRight = t.writeSample (1, position, recorded.right);
+                block.wroteTape = block.wroteTape || wroteLeft || wroteRight;
                 if (wroteLeft && wroteRight)
                 {
                     preFader = recorded;
@@ -586,6 +589,8 @@ void TapeEngine::endBlock (Block& block) noexcept
         if (block.writtenEnd[track] > t.tapeLength.load())
             t.tapeLength.store ((int32_t) std::min (block.writtenEnd[track], (int64_t) TapeTrack::maxLength));
     }
+    if (block.wroteTape)
+        tapeWriteBlocks.store (tapeWriteBlocks.load (std::memory_order_relaxed) + 1);
     for (auto* chain : allChains())
     {
         for (size_t s = 0; s < (size_t) numSlots; ++s)
@@ -666,6 +671,7 @@ void TapeEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
         prepareSendChain (s);
 
     ensureTapeChunks();
+    deviceRunning.store (true);
 }
 
 // May arrive on any thread: JACK calls it from its own when its server goes away. The
@@ -674,6 +680,7 @@ void TapeEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
 // cleared with the audio thread's own reset, and the next start prepares every chain.
 void TapeEngine::audioDeviceStopped()
 {
+    deviceRunning.store (false);
     cancelCountIn();
     takenCountInTicket = 0;
     playing.store (false);

@@ -55,6 +55,21 @@ bool formatOffersRate (juce::AudioFormat& format, double rate)
 
 juce::String TapeEngine::exportMix (const juce::File& target, const ExportSettings& request)
 {
+    // Counted before the render: what the audio thread records while it runs may miss the file.
+    const auto writtenBefore = tapeWriteBlocks.load();
+    auto error = renderMix (target, request);
+    if (error.isEmpty())
+        exportedTapeWriteBlocks = writtenBefore;
+    return error;
+}
+
+bool TapeEngine::hasUnexportedRecording() const noexcept
+{
+    return tapeWriteBlocks.load() != exportedTapeWriteBlocks;
+}
+
+juce::String TapeEngine::renderMix (const juce::File& target, const ExportSettings& request)
+{
     if (target.getFullPathName().isEmpty())
         return "No export file selected.";
 

@@ -121,6 +121,9 @@ public:
     // requestFormatId does (toExportRequest turns stored settings into one). Returns an
     // empty text on success, otherwise what went wrong.
     juce::String exportMix (const juce::File& target, const ExportSettings& request);
+    // Whether the audio thread has recorded (overdub, replace or erase) anything since the
+    // last export that succeeded, or ever when nothing was exported: what quitting loses.
+    bool hasUnexportedRecording() const noexcept;
 
     // --- effect chains: editing and parameters --------------------------------------------
     EffectChainState* getTrackChain (int track) noexcept { return isTrack (track) ? &tracks[(size_t) track].chain : nullptr; }
@@ -181,6 +184,9 @@ public:
     bool isReversing() const noexcept { return reversing.load(); }
     bool isCountingIn() const noexcept { return countInRunning.load(); }
     bool isIdle() const noexcept;
+    // Whether a device runs the engine now: set as one starts it, cleared as it stops,
+    // whoever stopped it (the program, or a JACK server that went away).
+    bool isDeviceRunning() const noexcept { return deviceRunning.load(); }
     bool willCountIn() const noexcept;
     float getBpm() const noexcept { return bpm.load(); }
     int getBeatsPerBar() const noexcept { return beatsPerBar.load(); }
@@ -305,6 +311,9 @@ public:
     std::array<std::atomic<int64_t>, maxLoopMarkers> loopMarkerBeats {};
     std::atomic<int32_t> loopMarkerCount { 0 };
     std::atomic<int32_t> loopMarkerVersion { 0 };
+    std::atomic<bool> deviceRunning { false };
+    // Counts the blocks in which the audio thread wrote to tape; only it writes.
+    std::atomic<uint64_t> tapeWriteBlocks { 0 };
 
     // Written by the audio thread, reset by the message thread when it cancels or stops.
     std::atomic<int32_t> clickSamplesLeft { 0 };
@@ -401,7 +410,9 @@ private:
     void moveModule (EffectChainState* chain, int from, int to) noexcept;
     void revokeCountIn() noexcept;
     void waitForArmHandoff (int index) const noexcept;
+    juce::String renderMix (const juce::File& target, const ExportSettings& request);
     uint32_t lastIssuedCountInTicket = 0;
+    uint64_t exportedTapeWriteBlocks = 0; // the count when the last successful export began
 
     // === either thread ======================================================================
     double samplesPerBeat() const noexcept;

@@ -111,6 +111,9 @@ void MainComponent::beginInitialiseAudio()
 void MainComponent::initialiseAudio()
 {
     deviceController.initialise (&engine, [this] { refreshInputSources(); });
+    if (deviceController.getDeviceManager().getCurrentAudioDevice() == nullptr)
+        showNoAudioDevice();
+    deviceWatch.startTimer (deviceWatchIntervalMs);
 }
 
 void MainComponent::refreshInputSources()
@@ -132,6 +135,7 @@ void MainComponent::prepareForShutdown()
             component->exitModalState (0);
 
     closeSettingsWindow();
+    deviceWatch.stopTimer(); // the stop asked for here is no loss
     engine.stopTransport();
     deviceController.shutdown();
 }

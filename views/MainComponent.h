@@ -3,6 +3,7 @@
 #include "chain/TrackControlChain.h"
 #include "engine/AudioDeviceController.h"
 #include "engine/TapeEngine.h"
+#include "views/Alerts.h"
 #include "views/KeyboardBackFromFields.h"
 #include "views/KeyboardShortcuts.h"
 #include "views/MainComponentLayout.h"
@@ -13,6 +14,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 // The content of the main window and the owner of everything the user works with: the
@@ -45,6 +47,11 @@ public:
     void prepareForShutdown();
     // Hands the PRE-TAPE panel the input sources of the open device.
     void refreshInputSources();
+    // The tape lives only in memory: `close` runs at once when it holds nothing an export
+    // has not kept, otherwise only once the user confirms. A request while that question
+    // is open is dropped.
+    void requestClose (std::function<void()> close);
+    bool isAskingToClose() const noexcept { return askingToClose; }
 
     // --- panels and windows ----------------------------------------------------------
     void showPanel (int panel);
@@ -89,6 +96,10 @@ public:
     const MainComponentLayout& getLayout() const noexcept { return layout; }
     bool isShuttingDown() const noexcept { return shuttingDown; }
 
+    // What the main component tells the user or asks: the close question and the audio
+    // device's troubles. Tests put recorders in its place.
+    Alerts alerts;
+
     // The round buttons beside the tabs: a gear, and a "?".
     class SettingsButton final : public juce::Button
     {
@@ -119,6 +130,11 @@ public:
 
 private:
     void initialiseAudio();
+    // message thread: notices a device that stopped without the program asking (JACK
+    // stops it from its own thread, where the engine only clears an atomic).
+    void watchAudioDevice();
+    void showNoAudioDevice();
+    static constexpr int deviceWatchIntervalMs = 100;
     void updateTabButtons();
     static void styleTabButton (juce::TextButton& button, bool selected, int connectedEdges);
     void giveFocusBack();
@@ -141,6 +157,9 @@ private:
     std::unique_ptr<SettingsWindow> settingsWindow;
     bool shuttingDown = false;
     bool audioStarted = false;
+    bool askingToClose = false;
+    bool deviceLost = false; // the loss is told once, until a device runs again
+    juce::TimedCallback deviceWatch { [this] { watchAudioDevice(); } };
 
     KeyRepeatFilter keyRepeats;
     KeyboardBackFromFields keyboardBackFromFields { *this };

@@ -67,6 +67,8 @@ struct MainWindowTest : ::testing::Test
         window = std::make_unique<VelloranTapeApplication::MainWindow> ("Velloran");
         main = dynamic_cast<MainComponent*> (window->getContentComponent());
         ASSERT_NE (main, nullptr);
+        // No device opens here: what the window says about it is noted, not shown.
+        main->alerts.show = [this] (juce::MessageBoxIconType, const juce::String& title, const juce::String&) { shownTitles.add (title); };
         ASSERT_TRUE (testenv::waitForWindowOnScreen (*window, "Velloran"));
     }
 
@@ -108,8 +110,15 @@ struct MainWindowTest : ::testing::Test
     NotingLookAndFeel lookAndFeel;
     std::unique_ptr<VelloranTapeApplication::MainWindow> window;
     MainComponent* main = nullptr;
+    juce::StringArray shownTitles;
 };
 } // namespace
+
+TEST_F (MainWindowTest, SaysSoWhenNoAudioDeviceOpens)
+{
+    EXPECT_TRUE (testenv::pumpUntil ([this] { return shownTitles.contains ("No Audio Device"); }))
+        << "shown: " << shownTitles.joinIntoString (", ");
+}
 
 TEST_F (MainWindowTest, KeysReachTheShortcutsBeforeAnyClick)
 {

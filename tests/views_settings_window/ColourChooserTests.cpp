@@ -49,6 +49,7 @@ struct SettingsWindowTest : ::testing::Test
         window = std::make_unique<VelloranTapeApplication::MainWindow> ("Velloran");
         main = dynamic_cast<MainComponent*> (window->getContentComponent());
         ASSERT_NE (main, nullptr);
+        main->alerts.show = [] (juce::MessageBoxIconType, const juce::String&, const juce::String&) {}; // no device here
         ASSERT_TRUE (testenv::waitForWindowOnScreen (*window, "Velloran"));
     }
 
