@@ -56,20 +56,25 @@ private:
 class HangGuard final : public ::testing::EmptyTestEventListener
 {
 public:
-    static constexpr auto limit = std::chrono::seconds (540);
+    // VELLORAN_HANG_GUARD_SECONDS sets another limit (to see the guard at work).
+    const std::chrono::seconds limit { std::getenv ("VELLORAN_HANG_GUARD_SECONDS") != nullptr
+                                           ? std::atoi (std::getenv ("VELLORAN_HANG_GUARD_SECONDS"))
+                                           : 540 };
 
-    HangGuard()
+    // The watch outlives the listener (gtest deletes its listeners at exit while the
+    // watching thread still runs): it is never freed.
+    HangGuard() : watch (*new Watch())
     {
-        std::thread ([this]
+        std::thread ([&watch = watch, limit = limit]
         {
             for (;;)
             {
                 std::this_thread::sleep_for (std::chrono::milliseconds (500));
-                const std::lock_guard<std::mutex> guard (lock);
-                if (running.empty() || std::chrono::steady_clock::now() - started < limit)
+                const std::lock_guard<std::mutex> guard (watch.lock);
+                if (watch.running.empty() || std::chrono::steady_clock::now() - watch.started < limit)
                     continue;
                 const auto waiting = testenv::currentWait();
-                std::fprintf (stderr, "\nhang guard: %s still runs after %d s; it waits for %s\n", running.c_str(),
+                std::fprintf (stderr, "\nhang guard: %s still runs after %d s; it waits for %s\n", watch.running.c_str(),
                               (int) limit.count(), waiting.isEmpty() ? "something without a name" : waiting.toRawUTF8());
                 std::fflush (nullptr);
                 std::_Exit (3);
@@ -79,21 +84,25 @@ public:
 
     void OnTestStart (const ::testing::TestInfo& test) override
     {
-        const std::lock_guard<std::mutex> guard (lock);
-        running = std::string (test.test_suite_name()) + "." + test.name();
-        started = std::chrono::steady_clock::now();
+        const std::lock_guard<std::mutex> guard (watch.lock);
+        watch.running = std::string (test.test_suite_name()) + "." + test.name();
+        watch.started = std::chrono::steady_clock::now();
     }
 
     void OnTestEnd (const ::testing::TestInfo&) override
     {
-        const std::lock_guard<std::mutex> guard (lock);
-        running.clear();
+        const std::lock_guard<std::mutex> guard (watch.lock);
+        watch.running.clear();
     }
 
 private:
-    std::mutex lock;
-    std::string running;
-    std::chrono::steady_clock::time_point started;
+    struct Watch
+    {
+        std::mutex lock;
+        std::string running;
+        std::chrono::steady_clock::time_point started;
+    };
+    Watch& watch;
 };
 } // namespace
 
