@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace
@@ -66,27 +67,86 @@ TEST_F (TypefaceTest, AFailedTypefaceFallsBackToTheDefaultSansSerif)
     EXPECT_NE (lookAndFeel.getPopupMenuFont().getTypefacePtr(), nullptr);
 }
 
-TEST_F (TypefaceTest, TheFirstPaintSurvivesAFailedTypeface)
+namespace
+{
+// Pixels that differ between two pictures of the same size.
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return count;
+}
+} // namespace
+
+// With the typeface failed, the first paint of each text a person sees still draws its
+// letters (in the fallback face): each picture with its text differs clearly from the same
+// picture without it.
+TEST_F (TypefaceTest, TheFirstPaintWithAFailedTypefaceStillDrawsItsText)
 {
     const auto failed = typefaceThatFailedToLoad();
     AppLookAndFeel lookAndFeel (failed);
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     juce::Typeface::clearTypefaceCache();
     {
-        juce::Label label ({}, "120");
-        label.setFont (makeFontWithTypeface (failed, 22.0f));
-        label.setSize (80, 30);
-        juce::TextEditor editor;
-        editor.setSize (80, 30);
-        editor.setText ("typed");
+        const auto paint = [] (const std::function<void (juce::Graphics&)>& draw)
+        {
+            juce::Image image (juce::Image::ARGB, 200, 30, true);
+            juce::Graphics g (image);
+            draw (g);
+            return image;
+        };
+        const auto label = [&failed] (const juce::String& text)
+        {
+            return [&failed, text] (juce::Graphics& g)
+            {
+                juce::Label shown ({}, text);
+                shown.setFont (makeFontWithTypeface (failed, 22.0f));
+                shown.setColour (juce::Label::textColourId, juce::Colours::white);
+                shown.setSize (80, 30);
+                shown.paintEntireComponent (g, false);
+            };
+        };
+        const auto editor = [] (const juce::String& text)
+        {
+            return [text] (juce::Graphics& g)
+            {
+                juce::TextEditor shown;
+                shown.setSize (80, 30);
+                shown.setText (text);
+                shown.paintEntireComponent (g, false);
+            };
+        };
+        const auto menuItem = [&lookAndFeel] (const juce::String& text)
+        {
+            return [&lookAndFeel, text] (juce::Graphics& g)
+            {
+                lookAndFeel.drawPopupMenuItem (g, { 0, 0, 200, 24 }, false, true, true, true, false, text, {}, nullptr, nullptr);
+            };
+        };
+        const auto counter = [&failed] (const juce::String& text)
+        {
+            return [&failed, text] (juce::Graphics& g)
+            {
+                g.setColour (juce::Colours::white);
+                g.setFont (makeFontWithTypeface (failed, 60.0f));
+                g.drawText (text, juce::Rectangle<float> (0, 0, 200, 30), juce::Justification::centredLeft, false);
+            };
+        };
 
-        juce::Image image (juce::Image::ARGB, 200, 30, true);
-        juce::Graphics g (image);
-        label.paintEntireComponent (g, false);
-        editor.paintEntireComponent (g, false);
-        lookAndFeel.drawPopupMenuItem (g, { 0, 0, 200, 24 }, false, true, true, true, false, "Master", {}, nullptr, nullptr);
-        g.setFont (makeFontWithTypeface (failed, 60.0f));
-        g.drawText ("0:00:00", juce::Rectangle<float> (0, 0, 200, 30), juce::Justification::centredLeft, false);
+        const struct
+        {
+            const char* what;
+            std::function<void (juce::Graphics&)> withText, without;
+        } cases[] = {
+            { "a label", label ("120"), label ({}) },
+            { "a text editor", editor ("typed"), editor ({}) },
+            { "a menu item", menuItem ("Master"), menuItem ({}) },
+            { "the counter's text", counter ("0:00:00"), counter ({}) },
+        };
+        for (const auto& c : cases)
+            EXPECT_GT (differingPixels (paint (c.withText), paint (c.without)), 20) << c.what << " draws no letters";
     }
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     juce::Typeface::clearTypefaceCache();

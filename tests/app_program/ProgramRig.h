@@ -111,15 +111,15 @@ struct ProgramRig : ::testing::Test
         return count;
     }
 
-    // The JACK ports of the program's clients on the server.
+    // The JACK ports of the program's clients on the server. jack_lsp gets a few seconds:
+    // past them it is killed and the test fails, rather than waiting on a stuck server.
     static juce::StringArray programPorts()
     {
-        juce::ChildProcess list;
         juce::StringArray ports;
-        if (list.start ("jack_lsp"))
-            for (const auto& port : juce::StringArray::fromLines (list.readAllProcessOutput()))
-                if (port.startsWith ("JUCEJack"))
-                    ports.add (port);
+        const auto listed = testenv::runBounded ({ "jack_lsp" }, 15000.0, false);
+        for (const auto& port : juce::StringArray::fromLines (listed.text()))
+            if (port.startsWith ("JUCEJack"))
+                ports.add (port);
         return ports;
     }
 

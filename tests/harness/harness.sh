@@ -43,6 +43,17 @@ start_window_manager() {
   return 1
 }
 
+# The service ends with the ctest run that started it (its parent), even when that run is
+# killed before its cleanup test: a JACK server left behind counts against the eight a
+# machine may have, and an Xvfb holds its display number.
+end_with_owner() {
+  local pid_file=$1 owner=$PPID pid
+  pid=$(cat "$pid_file")
+  ( trap '' HUP
+    while kill -0 "$owner" 2>/dev/null && kill -0 "$pid" 2>/dev/null; do sleep 1; done
+    kill "$pid" 2>/dev/null ) </dev/null >/dev/null 2>&1 &
+}
+
 case "$action:$service" in
   start:display)
     stop_pid "$dir/window-manager.pid" "$dir/display.pid"
@@ -53,6 +64,8 @@ case "$action:$service" in
       for _ in $(seq 100); do
         if [ -e "/tmp/.X11-unix/X$n" ]; then
           start_window_manager ":$n" || { stop_pid "$dir/display.pid"; exit 1; }
+          end_with_owner "$dir/display.pid"
+          end_with_owner "$dir/window-manager.pid"
           echo ":$n" >"$dir/display"
           exit 0
         fi
@@ -70,6 +83,7 @@ case "$action:$service" in
     jackd --no-realtime -n "$name" -d dummy -r 48000 -p 256 -C 16 -P 2 >"$dir/jack.log" 2>&1 &
     echo $! >"$dir/jack.pid"
     if JACK_DEFAULT_SERVER="$name" timeout 20 jack_wait -w -t 15 >/dev/null 2>&1; then
+      end_with_owner "$dir/jack.pid"
       echo "$name" >"$dir/jack-server"; exit 0
     fi
     echo "harness: could not start jackd" >&2; cat "$dir/jack.log" >&2

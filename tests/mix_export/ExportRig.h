@@ -4,6 +4,7 @@
 // for the exported files, and two independent ways to read a file back: the framework's
 // readers and the sox command (support/SoxReading.h).
 #include "engine/TapeEngine.h"
+#include "support/BoundedWaits.h"
 #include "support/FolderContents.h"
 #include "support/SoxReading.h"
 #include "device/TestAudioDevice.h"
@@ -155,19 +156,17 @@ inline ChildResult runInChild (const std::function<juce::String()>& work, const 
     }
 
     ::close (fds[1]);
+    // An export of minutes of audio under the sanitizers takes a while; one that hangs is
+    // killed well before the test's own limit.
+    constexpr double childLimitMs = 300000.0;
     std::string text;
-    char chunk[256];
-    for (;;)
-    {
-        const auto n = ::read (fds[0], chunk, sizeof (chunk));
-        if (n <= 0)
-            break;
-        text.append (chunk, (size_t) n);
-    }
+    testenv::readUntilClosed (fds[0], text, childLimitMs);
     ::close (fds[0]);
 
-    int status = 0;
-    ::waitpid (pid, &status, 0);
+    const auto ended = testenv::waitForChild (pid, 10000.0, "the forked copy running the export to end");
+    if (! ended.has_value())
+        return { false, "the child did not end" };
+    const auto status = *ended;
     if (! WIFEXITED (status) || WEXITSTATUS (status) != 0)
         return { false, "child ended with status " + juce::String (status) };
     return { true, juce::String (text) };

@@ -2,7 +2,10 @@
 
 #include "engine/TapeEngine.h"
 #include "support/AllocationCounter.h"
+#include "support/BoundedWaits.h"
 #include "device/TestAudioDevice.h"
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
@@ -30,12 +33,13 @@ public:
             worker.join();
     }
 
-    // Blocks until the audio thread has finished at least `count` more blocks.
+    // Blocks until the audio thread has finished at least `count` more blocks; a thread that
+    // stalls (a lock it waits on) fails the test after a minute instead of hanging it.
     void waitForBlocks (long count) const
     {
         const auto target = blocks.load() + count;
-        while (blocks.load() < target && running.load())
-            std::this_thread::yield();
+        EXPECT_TRUE (testenv::spinUntil ([&] { return blocks.load() >= target || ! running.load(); }, 60000.0))
+            << "the audio thread did not finish " << count << " blocks within a minute (" << blocks.load() << " done)";
     }
 
     long blocksDone() const { return blocks.load(); }

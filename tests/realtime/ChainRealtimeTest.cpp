@@ -2,6 +2,7 @@
 // bypassed and removed on track and send chains, with parameters and tempo changing, must
 // cost the audio thread no allocation, and the two threads must meet only through atomics.
 #include "AudioThreadFixture.h"
+#include "support/BuildKind.h"
 #include "chain_state/ParameterRows.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +177,8 @@ TEST (ChainRealtime, EditingEveryModuleTypeWhileRunningAllocatesNothing)
 TEST (ChainRealtime, EditingWhileRunningSharesOnlyAtomics)
 {
     // Under ThreadSanitizer this reports any plain field both threads touch.
+    if (! testenv::underThreadSanitizer)
+        GTEST_SKIP() << "only ThreadSanitizer sees a plain field both threads touch: this build has none";
     TestAudioDevice device (44100.0, 64);
     auto engine = std::make_unique<TapeEngine>();
     engine->audioDeviceAboutToStart (&device);

@@ -61,8 +61,8 @@ public:
     void waitForBlocks (long count) const
     {
         const auto target = blocks.load() + count;
-        while (blocks.load() < target)
-            std::this_thread::yield();
+        EXPECT_TRUE (testenv::spinUntil ([&] { return blocks.load() >= target; }, 60000.0))
+            << "the device's audio thread did not finish " << count << " blocks within a minute";
     }
 
 private:

@@ -2,6 +2,7 @@
 // meet through atomics. These tests run the callback on its own thread while this thread
 // drives the engine as the user interface would.
 #include "AudioThreadFixture.h"
+#include "support/BuildKind.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,8 @@ TEST (RealtimeSafety, CountInStoppedAtRandomMomentsAlwaysEndsIdle)
 TEST (RealtimeSafety, UserInterfaceAndAudioThreadShareOnlyAtomics)
 {
     // Under ThreadSanitizer this reports any plain field both threads touch.
+    if (! testenv::underThreadSanitizer)
+        GTEST_SKIP() << "only ThreadSanitizer sees a plain field both threads touch: this build has none";
     TestAudioDevice device (44100.0, 128);
     auto engine = startedEngine (device);
     engine->setMetronomeEnabled (true);

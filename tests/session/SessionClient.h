@@ -7,10 +7,12 @@
 // process callback allocates, locks and waits on nothing.
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -115,6 +117,23 @@ public:
     int64_t framesDone() const { return frames.load(); }
     int xrunCount() const { return xruns.load(); }
 
+    // Whether the server dropped a period that can have disturbed what came back over frames
+    // from..to: a gap in the server's clock between two of this client's cycles there, or an
+    // xrun reported there or up to `reportDelay` frames later (the report follows the drop,
+    // from another thread).
+    bool droppedAround (int64_t from, int64_t to, int64_t reportDelay) const
+    {
+        const auto count = std::min (dropCount.load(), dropCapacity);
+        for (int i = 0; i < count; ++i)
+        {
+            const auto& drop = drops[(size_t) i];
+            const auto frame = drop.frame.load();
+            if (frame >= from && frame <= to + (drop.reported.load() ? reportDelay : 0))
+                return true;
+        }
+        return false;
+    }
+
     // The program's output `side` at a frame already done (0 beyond what was kept).
     float returnedSample (int side, int64_t frame) const
     {
@@ -149,14 +168,31 @@ private:
 
     static int xrunCallback (void* self)
     {
-        static_cast<SessionClient*> (self)->xruns.fetch_add (1);
+        auto& me = *static_cast<SessionClient*> (self);
+        me.xruns.fetch_add (1);
+        me.noteDrop (me.frames.load(), true);
         return 0;
+    }
+
+    // Either thread: the drops are kept in slots set aside before the client starts.
+    void noteDrop (int64_t frame, bool reported)
+    {
+        const auto index = dropCount.fetch_add (1);
+        if (index >= dropCapacity)
+            return;
+        drops[(size_t) index].reported.store (reported);
+        drops[(size_t) index].frame.store (frame);
     }
 
     void process (int n)
     {
         constexpr double twoPi = 6.283185307179586;
         const auto start = frames.load (std::memory_order_relaxed); // written by this thread only
+        const auto serverTime = jack_last_frame_time (client);
+        if (lastPeriod > 0 && (jack_nframes_t) (serverTime - lastServerTime) != (jack_nframes_t) lastPeriod)
+            noteDrop (start, false);
+        lastServerTime = serverTime;
+        lastPeriod = n;
 
         for (int c = 0; c < numFeeds; ++c)
         {
@@ -192,4 +228,15 @@ private:
     std::array<std::vector<float>, numReturns> returned;
     std::atomic<int64_t> frames { 0 };
     std::atomic<int> xruns { 0 };
+
+    struct Drop
+    {
+        std::atomic<int64_t> frame { std::numeric_limits<int64_t>::min() / 2 }; // unset: never near
+        std::atomic<bool> reported { false };
+    };
+    static constexpr int dropCapacity = 16384;
+    std::array<Drop, dropCapacity> drops;
+    std::atomic<int> dropCount { 0 };
+    jack_nframes_t lastServerTime = 0; // the process thread's own
+    int lastPeriod = 0;
 };

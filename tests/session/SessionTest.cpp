@@ -277,16 +277,21 @@ struct Session : ProgramRig
     }
 
     // Of the 50 ms stretches from..to, how many hold a frequency at the level (within 3 %
-    // of it, or below 0.002 for a level of 0), on both sides.
+    // of it, or below 0.002 for a level of 0), on both sides. A stretch that does not, where
+    // the server dropped a period, is not judged: what came back there says nothing about
+    // the program. Some must be judged.
     struct Count
     {
-        int matching = 0, stretches = 0;
+        int matching = 0, stretches = 0, excused = 0; // stretches: those judged
+
+        bool judgedEnough() const { return stretches >= (stretches + excused) / 4 && stretches > 0; }
+        juce::String excuses() const { return " (" + juce::String (excused) + " more not judged: the server dropped periods there)"; }
     };
     Count stretchesAt (int64_t from, int64_t to, double hz, double left, double right) const
     {
         Count count;
         const auto stretch = framesFor (0.05);
-        for (auto start = from; start + stretch <= to; start += stretch, ++count.stretches)
+        for (auto start = from; start + stretch <= to; start += stretch)
         {
             bool ok = true;
             for (int side = 0; side < 2; ++side)
@@ -295,10 +300,21 @@ struct Session : ProgramRig
                 const auto level = levelAt (side, start, stretch, hz);
                 ok = ok && (expected == 0.0 ? level < 0.002 : std::abs (level - expected) < 0.03 * expected);
             }
+            if (! ok && client.droppedAround (start, start + stretch, dropReportDelay()))
+            {
+                ++count.excused;
+                continue;
+            }
+            ++count.stretches;
             count.matching += ok ? 1 : 0;
         }
+        EXPECT_TRUE (count.judgedEnough()) << hz << " Hz: the server dropped periods in " << count.excused << " of "
+                                           << count.stretches + count.excused << " stretches; too few are left to judge";
         return count;
     }
+
+    // How long after a dropped period the server's report of it may reach the client.
+    int64_t dropReportDelay() const { return framesFor (0.1); }
 
     testenv::FakeZenity zenity; // on PATH before the program starts: its save dialog
     SessionClient client;
@@ -380,7 +396,7 @@ void Session::recordsATone()
     const auto recording = stretchesAt (firstRecordingStart + framesFor (0.3), client.framesDone() - framesFor (0.1), firstToneHz,
                                         heard.left, heard.right);
     EXPECT_GE (recording.matching, recording.stretches * 8 / 10)
-        << recording.matching << " of " << recording.stretches << " stretches are heard while recording";
+        << recording.matching << " of " << recording.stretches << " stretches are heard while recording" << recording.excuses();
 
     ASSERT_NO_FATAL_FAILURE (pressAndSee ("space", playButtonFace(), juce::Colours::black, "Space did not stop the transport"));
     const auto stoppedAt = counterSeconds();
@@ -402,7 +418,7 @@ void Session::recordsATone()
                                        heard.left, heard.right);
     ASSERT_NO_FATAL_FAILURE (key ("space"));
     EXPECT_GE (playback.matching, playback.stretches * 8 / 10)
-        << playback.matching << " of " << playback.stretches << " stretches play the tone back from the tape";
+        << playback.matching << " of " << playback.stretches << " stretches play the tone back from the tape" << playback.excuses();
     saveScreenshot ("track-1-recorded");
 }
 
@@ -502,7 +518,8 @@ void Session::recordsThroughAChain()
     EXPECT_GE (bursts, 2);
     EXPECT_GE (right, bursts - 1) << right << " of " << bursts << " bursts heard filtered with their echo";
     const auto stray = stretchesAt (start + framesFor (0.3), end - framesFor (0.1), punchToneHz, 0.0, 0.0);
-    EXPECT_GE (stray.matching, stray.stretches * 9 / 10) << "inputs 1 and 2 are heard on track 2";
+    EXPECT_GE (stray.matching, stray.stretches * 9 / 10) << "inputs 1 and 2 are heard on track 2: " << stray.matching << " of "
+                                                        << stray.stretches << " stretches are free of them" << stray.excuses();
 }
 
 // A loop marker set at beat 8; played from the start with track 1 armed for replace while
@@ -558,8 +575,8 @@ void Session::loopsAndPunchesIn()
     const auto first = stretchesAt (start + framesFor (0.3), end - framesFor (0.1), firstToneHz, heardFirst.left, heardFirst.right);
     const auto punch = stretchesAt (start + framesFor (0.3), end - framesFor (0.1), punchToneHz, heardPunch.left, heardPunch.right);
     // Without the jump the first tone would fill all but one bar of the pass.
-    EXPECT_GE (punch.matching, punch.stretches * 35 / 100) << punch.matching << " of " << punch.stretches << " stretches hold the punch-in";
-    EXPECT_GE (first.matching, first.stretches * 35 / 100) << first.matching << " of " << first.stretches << " stretches hold the first tone";
+    EXPECT_GE (punch.matching, punch.stretches * 35 / 100) << punch.matching << " of " << punch.stretches << " stretches hold the punch-in" << punch.excuses();
+    EXPECT_GE (first.matching, first.stretches * 35 / 100) << first.matching << " of " << first.stretches << " stretches hold the first tone" << first.excuses();
 
     // Back on track 2, whose chain the PRE-TAPE panel shows again, and on to the loop marker
     // (Shift + Right; from its own beat there is none further and the tape stays there): the

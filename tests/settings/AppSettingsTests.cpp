@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/AppSettings.h"
+#include "support/BoundedWaits.h"
 #include "support/FolderContents.h"
 #include "support/SettingsFile.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -833,12 +835,19 @@ TEST_F (SettingsStore, AWriteWaitsForACopyThatHoldsTheLock)
         ::_exit (written == (ssize_t) othersValues.size() ? 0 : 1); // ending drops the lock
     }
 
+    // The other copy says it holds the lock (while it holds it); should it end or hang
+    // first, the test goes on after a bounded wait rather than waiting for ever.
+    ::close (lockTaken[1]);
+    pollfd said { lockTaken[0], POLLIN, 0 };
+    ASSERT_EQ (::poll (&said, 1, 30000), 1) << "the other copy did not take the lock within 30 s";
     char taken = 0;
-    ASSERT_EQ (::read (lockTaken[0], &taken, 1), 1);
+    ASSERT_EQ (::read (lockTaken[0], &taken, 1), 1) << "the other copy ended without taking the lock";
+    ::close (lockTaken[0]);
     settings.setDefaultBpm (100);
 
-    int status = -1;
-    ASSERT_EQ (::waitpid (other, &status, 0), other);
+    const auto ended = testenv::waitForChild (other, 30000.0, "the other copy to write and end");
+    ASSERT_TRUE (ended.has_value());
+    const auto status = *ended;
     ASSERT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
     EXPECT_EQ (valueOnDisk ("defaultBeatsPerBar"), juce::String ("7")) << "what the other copy saved was lost";
     EXPECT_EQ (valueOnDisk ("defaultBpm"), juce::String ("100")) << "this copy's value was lost";

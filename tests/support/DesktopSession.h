@@ -6,6 +6,8 @@
 // Header only: it needs the GUI modules, which only window suites link.
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "support/BoundedWaits.h"
+
 namespace juce::detail
 {
 // JUCE's own one-message step of the Linux message loop (declared in JUCE's sources).
@@ -38,16 +40,18 @@ inline void pumpFor (double ms)
     pumpUntil ([] { return false; }, ms);
 }
 
-// Runs a program to its end while the message loop keeps running; returns its exit code.
-inline int run (const juce::StringArray& command, juce::String* output = nullptr)
+// Runs a program to its end while the message loop keeps running; returns its exit code
+// (-1 when it could not start or was killed at the limit, which fails the test).
+inline int run (const juce::StringArray& command, juce::String* output = nullptr, double timeoutMs = 20000.0)
 {
-    juce::ChildProcess process;
-    if (! process.start (command))
-        return -1;
-    pumpUntil ([&] { return ! process.isRunning(); }, 20000.0);
+    const auto finished = runBounded (command, timeoutMs, true, []
+    {
+        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    });
     if (output != nullptr)
-        *output = process.readAllProcessOutput();
-    return process.waitForProcessToFinish (1000) ? (int) process.getExitCode() : -1;
+        *output = finished.text();
+    return finished.exitCode.value_or (-1);
 }
 
 // xdotool with the given arguments, e.g. xdotool ({ "mousemove", "100", "200", "click", "1" }).

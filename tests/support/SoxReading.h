@@ -2,6 +2,8 @@
 
 // An exported file as sox reads it: its header through `sox --i`, its samples as raw 32-bit
 // floats. A reading independent of the framework that wrote the file.
+#include "support/BoundedWaits.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -20,24 +22,11 @@ struct Audio
     int64_t frames() const { return samples.empty() ? 0 : (int64_t) samples[0].size(); }
 };
 
-// Runs a program to its end and hands back what it wrote to its standard output.
+// Runs a program to its end and hands back what it wrote to its standard output; a program
+// still running after a minute is killed, and the test fails.
 inline juce::MemoryBlock runProgram (const juce::StringArray& arguments)
 {
-    juce::ChildProcess process;
-    juce::MemoryBlock out;
-    if (! process.start (arguments, juce::ChildProcess::wantStdOut))
-        return out;
-
-    char chunk[65536];
-    for (;;)
-    {
-        const auto n = process.readProcessOutput (chunk, (int) sizeof (chunk));
-        if (n <= 0)
-            break;
-        out.append (chunk, (size_t) n);
-    }
-    process.waitForProcessToFinish (60000);
-    return out;
+    return runBounded (arguments, 60000.0, false).output;
 }
 
 inline juce::String soxInfo (const juce::File& file, const char* option)

@@ -5,6 +5,7 @@
 
 #include "engine/TapeEngine.h"
 #include "device/TestAudioDevice.h"
+#include "support/BoundedWaits.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -142,8 +143,9 @@ TEST (ChunkAllocationFailure, MissingChunkStaysUnpublishedAndTheProgramGoesOn)
         ::_exit (result);
     }
 
-    int status = 0;
-    ASSERT_EQ (::waitpid (child, &status, 0), child);
+    const auto ended = testenv::waitForChild (child, 120000.0, "the copy short of memory to end");
+    ASSERT_TRUE (ended.has_value());
+    const auto status = *ended;
     ASSERT_TRUE (WIFEXITED (status)) << "the child died (signal " << (WIFSIGNALED (status) ? WTERMSIG (status) : 0) << ")";
     EXPECT_EQ (WEXITSTATUS (status), childPassed);
 #endif

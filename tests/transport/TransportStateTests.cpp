@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "audio_callback/EngineRig.h"
+#include "support/BoundedWaits.h"
 
 #include <functional>
 #include <string>
@@ -323,8 +324,13 @@ TEST (TransportArming, ADisarmLandsAfterABarLineTakeInFlight)
     rig->armHandoffBusy[1].store (true); // the audio thread has begun its take
 
     std::thread user ([&] { rig->setRecordModeNow (1, RecordMode::off); });
-    while (track.pendingRecordMode.load() != 0)
-        std::this_thread::yield();
+    const auto stored = testenv::spinUntil ([&track] { return track.pendingRecordMode.load() == 0; }, 60000.0);
+    if (! stored)
+    {
+        rig->armHandoffBusy[1].store (false); // lets the user's thread end
+        user.join();
+        FAIL() << "the disarm never stored its pending mode";
+    }
 
     // The take finishes after the user's pending 0 went in.
     track.recordMode.store (toInt (RecordMode::overdub));

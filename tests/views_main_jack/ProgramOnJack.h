@@ -13,7 +13,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace programjack
 {
@@ -76,5 +78,85 @@ double toneLevel (SampleAt&& sampleAt, int64_t from, int64_t count, double frequ
         weights += weight;
     }
     return 2.0 * std::hypot (re, im) / weights;
+}
+
+// How a recording lines up with what was played. Frame f of the player is what it played
+// then; position p of the recording holds what the player played at p + offset. The server
+// keeps the offset unless it drops a period for one side and not the other: the offset then
+// jumps, or a stretch holds something never played (what the port held before). A faulty
+// recording (the wrong input, silence, another level) matches what was played nowhere.
+struct Alignment
+{
+    int64_t matched = 0;   // positions that hold what was played at their offset
+    int64_t unmatched = 0; // positions that hold what was played at no offset near
+    int jumps = 0;         // times the offset changed
+    int unmatchedRuns = 0; // stretches of unmatched positions
+
+    int disturbances() const { return jumps + unmatchedRuns; }
+};
+
+// Walks positions from..to of a recording of `channels` channels. `recorded (channel, p)` and
+// `played (channel, frame)`; a sample matches within `tolerance`. An offset is looked for in
+// firstOffset - searchRadius .. firstOffset + searchRadius at the start and near the last one
+// after a break; it holds once `probe` positions in a row match it.
+inline Alignment alignRecording (const std::function<float (int, int64_t)>& recorded,
+                                 const std::function<float (int, int64_t)>& played, int channels, int64_t from, int64_t to,
+                                 int64_t firstOffset, int64_t searchRadius, float tolerance, int probe = 32)
+{
+    const auto matchesAt = [&] (int64_t position, int64_t offset)
+    {
+        for (int channel = 0; channel < channels; ++channel)
+            if (std::abs (recorded (channel, position) - played (channel, position + offset)) > tolerance)
+                return false;
+        return true;
+    };
+    const auto holdsFrom = [&] (int64_t position, int64_t offset)
+    {
+        for (int64_t p = position; p < std::min (to, position + probe); ++p)
+            if (! matchesAt (p, offset))
+                return false;
+        return true;
+    };
+    // Nearest first, so that a run of a repeating signal keeps its own offset.
+    const auto search = [&] (int64_t position, int64_t around) -> std::optional<int64_t>
+    {
+        if (holdsFrom (position, around))
+            return around;
+        for (int64_t distance = 1; distance <= searchRadius; ++distance)
+            for (const auto offset : { around + distance, around - distance })
+                if (holdsFrom (position, offset))
+                    return offset;
+        return std::nullopt;
+    };
+
+    Alignment alignment;
+    std::optional<int64_t> offset;
+    auto lastOffset = firstOffset;
+    bool inUnmatchedRun = false;
+    for (auto position = from; position < to;)
+    {
+        if (offset.has_value() && matchesAt (position, *offset))
+        {
+            ++alignment.matched;
+            ++position;
+            inUnmatchedRun = false;
+            continue;
+        }
+        if (const auto found = search (position, lastOffset))
+        {
+            if (offset.has_value() || alignment.matched > 0)
+                alignment.jumps += *found != lastOffset ? 1 : 0;
+            offset = lastOffset = *found;
+            continue;
+        }
+        // Nothing played lines up here: a probe's length is counted unmatched at once.
+        const auto skipped = std::min<int64_t> (probe, to - position);
+        alignment.unmatched += skipped;
+        position += skipped;
+        alignment.unmatchedRuns += inUnmatchedRun ? 0 : 1;
+        inUnmatchedRun = true;
+        offset.reset();
+    }
+    return alignment;
 }
 } // namespace programjack

@@ -66,6 +66,8 @@ TEST (MainWindowOnJack, RAndSpaceRecordTheInputsOntoTheSelectedTrack)
 
         EXPECT_TRUE (tap (*peer, juce::KeyPress ('r', {}, 'r')));
         EXPECT_EQ (engine.getRecordMode (0), RecordMode::overdub);
+        const auto xrunsBefore = client.xrunCount();
+        const auto framesAtStart = client.framesDone();
         EXPECT_TRUE (tap (*peer, juce::KeyPress (juce::KeyPress::spaceKey, {}, ' ')));
         EXPECT_TRUE (engine.isPlaying());
 
@@ -76,28 +78,29 @@ TEST (MainWindowOnJack, RAndSpaceRecordTheInputsOntoTheSelectedTrack)
         EXPECT_FALSE (engine.isPlaying());
         EXPECT_EQ (engine.getRecordMode (0), RecordMode::overdub) << "the track stays armed";
 
-        // Past the first and before the last blocks, stretch by stretch: each input's tone
-        // at its own level, the other's not there. A stretch the server disturbed (an xrun)
-        // can be off; most must be right.
+        // Past the first and before the last blocks, the tape holds, sample for sample, what
+        // the client played into inputs 1 and 2 over the same frames: each input's tone at its
+        // own level, the other's not there. Where the server dropped a period for the client or
+        // the program and not the other, the recording jumps to other frames or holds what the
+        // port held before: such breaks may number no more than the periods the server says it
+        // dropped (an xrun may break the recording where it starts and where it ends).
         testenv::pumpFor (100);
         const auto length = engine.getTapeLength (0);
         ASSERT_GE (length, (int32_t) serverRate) << "nothing much was recorded";
-        constexpr int32_t stretch = 4800;
-        int stretches = 0, right = 0;
-        for (int32_t from = 4 * serverPeriod; from + stretch < length - 4 * serverPeriod; from += stretch, ++stretches)
-        {
-            bool ok = true;
-            for (size_t side = 0; side < 2; ++side)
-            {
-                const auto onTape = [&engine, side] (int64_t p) { return engine.readTapeSample (0, (int) side, (int32_t) p); };
-                const auto own = toneLevel (onTape, from, stretch, LoopbackClient::toneFrequencies[side], serverRate);
-                const auto other = toneLevel (onTape, from, stretch, LoopbackClient::toneFrequencies[1 - side], serverRate);
-                ok = ok && std::abs (own - amplitudes[side]) < 0.01 * amplitudes[side] && other < 0.001;
-            }
-            right += ok ? 1 : 0;
-        }
-        EXPECT_GE (right, stretches * 8 / 10) << right << " of " << stretches << " stretches hold the tones ("
-                                              << client.xrunCount() << " xruns)";
+        const auto dropped = (int64_t) (client.xrunCount() - xrunsBefore);
+        const auto onTape = [&engine] (int side, int64_t p) { return engine.readTapeSample (0, side, (int32_t) p); };
+        const auto played = [&client] (int side, int64_t frame) { return client.toneSample (side, frame); };
+        // The recording path copies the input: nothing but float rounding may differ.
+        constexpr float sameSample = 1.0e-6f;
+        const int64_t from = 4 * serverPeriod, to = length - 4 * serverPeriod;
+        const auto alignment = alignRecording (onTape, played, 2, from, to, framesAtStart, 32 * serverPeriod, sameSample);
+        const auto report = juce::String (alignment.matched) + " of " + juce::String (to - from) + " samples are what was played, "
+                          + juce::String (alignment.unmatched) + " match nothing played, in " + juce::String (alignment.unmatchedRuns)
+                          + " stretches, and the recording jumps " + juce::String (alignment.jumps) + " times; the server dropped "
+                          + juce::String (dropped) + " periods meanwhile";
+        EXPECT_GE (alignment.matched, (to - from) / 2) << report;
+        EXPECT_LE (alignment.disturbances(), 2 * dropped) << report;
+        EXPECT_LE (alignment.unmatched, 2 * serverPeriod * dropped) << report;
         for (int track = 1; track < numTracks; ++track)
             EXPECT_EQ (engine.getTapeLength (track), 0) << "track " << track;
     }

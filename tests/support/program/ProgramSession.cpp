@@ -4,11 +4,18 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace testenv
 {
+namespace
+{
+// How long a helper program (xdotool, xwininfo) may take: seconds even on a loaded machine.
+constexpr double childLimitMs = 20000.0;
+} // namespace
+
 BackgroundProgram::BackgroundProgram (const juce::StringArray& command)
     : log (juce::File::createTempFile (".log"))
 {
@@ -21,9 +28,14 @@ BackgroundProgram::BackgroundProgram (const juce::StringArray& command)
     argv.push_back (nullptr);
     const auto logPath = log.getFullPathName().toStdString();
 
+    const auto parent = ::getpid();
     pid = ::fork();
     if (pid == 0)
     {
+        // Ends with the test process, even one the hang guard ends.
+        ::prctl (PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit (126);
         const auto out = ::open (logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2 (out, STDOUT_FILENO);
         ::dup2 (out, STDERR_FILENO);
@@ -63,13 +75,9 @@ std::optional<int> BackgroundProgram::waitForExit (double timeoutMs)
 //==============================================================================
 std::vector<WindowId> findWindows (const juce::String& title)
 {
-    juce::String listed;
-    juce::ChildProcess search;
     std::vector<WindowId> windows;
-    if (! search.start (juce::StringArray { "xdotool", "search", "--onlyvisible", "--name", "^" + title + "$" }))
-        return windows;
-    listed = search.readAllProcessOutput();
-    for (const auto& line : juce::StringArray::fromLines (listed))
+    const auto listed = runBounded ({ "xdotool", "search", "--onlyvisible", "--name", "^" + title + "$" }, childLimitMs, false);
+    for (const auto& line : juce::StringArray::fromLines (listed.text()))
         if (line.trim().isNotEmpty())
             windows.push_back ((WindowId) line.trim().getLargeIntValue());
     return windows;
@@ -77,6 +85,7 @@ std::vector<WindowId> findWindows (const juce::String& title)
 
 std::optional<std::vector<WindowId>> waitForWindows (const juce::String& title, size_t count, double timeoutMs)
 {
+    const WaitingFor waiting (juce::String (count) + " visible windows titled \"" + title + "\"");
     std::vector<WindowId> found;
     if (! pumpUntil ([&] { return (found = findWindows (title)).size() == count; }, timeoutMs))
         return std::nullopt;
@@ -87,8 +96,7 @@ namespace
 {
 juce::String runAndRead (const juce::StringArray& command)
 {
-    juce::ChildProcess process;
-    return process.start (command) ? process.readAllProcessOutput() : juce::String();
+    return runBounded (command, childLimitMs, false).text();
 }
 
 int valueAfter (const juce::String& text, const juce::String& label)
@@ -106,6 +114,7 @@ juce::Rectangle<int> clientArea (WindowId window)
 
 bool waitUntilSettled (WindowId window, double timeoutMs)
 {
+    const WaitingFor waiting ("window " + juce::String ((juce::int64) window) + " to stand still");
     auto last = clientArea (window);
     auto stableSince = juce::Time::getMillisecondCounterHiRes();
     return pumpUntil ([&]
