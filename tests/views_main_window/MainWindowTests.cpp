@@ -279,6 +279,17 @@ TEST_F (MainWindowTest, ReturnInAnEqFrequencyFieldStoresItAndGivesTheKeysBack)
     expectSpaceToggles();
     EXPECT_EQ (main->getEngine().getTrackChain (0)->eqFrequency[0][1].load(), 2500.0f);
     EXPECT_EQ (field.getText(), "2.5k");
+
+    key ("1");
+    ASSERT_TRUE (testenv::pumpUntil ([this] { return main->getActivePanel() == Panel::preTape; }));
+    clickAt (main->getLocalPoint (&field, field.getLocalBounds().getCentre()));
+    ASSERT_TRUE (testenv::pumpUntil ([&field] { return field.hasKeyboardFocus (false); })) << "the field did not take the keyboard";
+    key ("ctrl+a");
+    ASSERT_EQ (testenv::xdotool ({ "type", "300" }), 0);
+    key ("Escape");
+    EXPECT_TRUE (testenv::pumpUntil ([this] { return mainHasFocus(); })) << "the keyboard is with " << keyboardOwner();
+    EXPECT_EQ (main->getEngine().getTrackChain (0)->eqFrequency[0][1].load(), 2500.0f) << "Escape drops the entry";
+    EXPECT_EQ (field.getText(), "2.5k");
 }
 
 TEST_F (MainWindowTest, ReturnAndEscapeInTheTapeViewFieldsGiveTheKeysBack)
