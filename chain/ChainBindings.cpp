@@ -57,6 +57,9 @@ void TrackControlChain::bindSlotControls (int slot)
         auto& editor = eqFrequencyEditors[slot][band];
         editor.onReturnKey = [this, slot, band] { frequencyEntered (slot, band); };
         editor.onFocusLost = editor.onReturnKey;
+        // Escape drops the entry: the stored frequency shows again before the field loses
+        // the keyboard, so the loss stores nothing.
+        editor.onEscapeKey = [this, slot, band] { showFrequency (slot, band); };
     }
 }
 

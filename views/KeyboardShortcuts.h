@@ -51,7 +51,9 @@ juce::String getKeyboardHelpText();
 
 // Tells a key's first press from the presses auto-repeat adds while it is held: JUCE
 // reports both alike, with no release in between. A key counts as released once a key
-// went up and it is no longer down.
+// went up and it is no longer down. Exact where the window system sends releases only
+// for keys that really went up (useDetectableAutoRepeat); elsewhere a repeat handled late
+// can read as a release.
 class KeyRepeatFilter
 {
 public:

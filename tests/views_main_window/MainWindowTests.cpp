@@ -3,6 +3,7 @@
 #include "app/AppLookAndFeel.h"
 #include "app/VelloranTapeApplication.h"
 #include "chain_panel/ChainPanelProbe.h"
+#include "device/TestAudioDevice.h"
 #include "support/DesktopSession.h"
 #include "support/TestEnvironment.h"
 #include "views/MainComponent.h"
@@ -287,6 +288,17 @@ TEST_F (MainWindowTest, ReturnInAnEqFrequencyFieldStoresItAndGivesTheKeysBack)
     expectSpaceToggles();
     EXPECT_EQ (main->getEngine().getTrackChain (0)->eqFrequency[0][1].load(), 2500.0f);
     EXPECT_EQ (field.getText(), "2.5k");
+
+    key ("1");
+    ASSERT_TRUE (testenv::pumpUntil ([this] { return main->getActivePanel() == Panel::preTape; }));
+    clickAt (main->getLocalPoint (&field, field.getLocalBounds().getCentre()));
+    ASSERT_TRUE (testenv::pumpUntil ([&field] { return field.hasKeyboardFocus (false); })) << "the field did not take the keyboard";
+    key ("ctrl+a");
+    ASSERT_EQ (testenv::xdotool ({ "type", "300" }), 0);
+    key ("Escape");
+    EXPECT_TRUE (testenv::pumpUntil ([this] { return mainHasFocus(); })) << "the keyboard is with " << keyboardOwner();
+    EXPECT_EQ (main->getEngine().getTrackChain (0)->eqFrequency[0][1].load(), 2500.0f) << "Escape drops the entry";
+    EXPECT_EQ (field.getText(), "2.5k");
 }
 
 TEST_F (MainWindowTest, ReturnAndEscapeInTheTapeViewFieldsGiveTheKeysBack)
@@ -448,4 +460,40 @@ TEST_F (MainWindowTest, TwentyQuickSpacePressesToggleTwentyTimes)
     testenv::pumpFor (200.0);
     EXPECT_EQ (watch.changes.load(), 20);
     EXPECT_FALSE (engine.isPlaying());
+}
+
+// Right and Left typed into the window at 110 BPM, where a beat is no whole number of
+// samples (26181.8 at 48 kHz): each press reaches the next or previous beat. No device
+// opens here; the test runs the engine's callback itself between the presses.
+TEST_F (MainWindowTest, RightAndLeftStepThroughTheBeatsAt110Bpm)
+{
+    ASSERT_EQ (main->getDeviceController().getDeviceManager().getCurrentAudioDevice(), nullptr)
+        << "a device drives the engine already";
+    ASSERT_TRUE (testenv::pumpUntil ([this] { return mainHasFocus(); }));
+    auto& engine = main->getEngine();
+    TestAudioDevice device (48000.0, 512);
+    engine.audioDeviceAboutToStart (&device);
+    engine.setBpm (110.0f);
+
+    // Beat n starts on the first whole sample at or after n x 48000 x 60 / 110.
+    const auto beatStart = [] (int beat) { return (double) ((beat * 2880000 + 109) / 110); };
+    const auto step = [this, &engine] (const char* name)
+    {
+        key (name);
+        const auto posted = testenv::pumpUntil ([&engine] { return engine.locateRequest.load() >= 0.0; });
+        CallbackBuffers (2, 2, 1).run (engine); // the stopped engine takes the locate
+        return posted;
+    };
+
+    for (int beat = 1; beat <= 4; ++beat)
+    {
+        ASSERT_TRUE (step ("Right")) << "Right posted no locate";
+        EXPECT_EQ (engine.getPlayhead(), beatStart (beat)) << "Right to beat " << beat;
+    }
+    for (int beat = 3; beat >= 0; --beat)
+    {
+        ASSERT_TRUE (step ("Left")) << "Left posted no locate";
+        EXPECT_EQ (engine.getPlayhead(), beatStart (beat)) << "Left to beat " << beat;
+    }
+    engine.audioDeviceStopped();
 }
