@@ -1056,7 +1056,9 @@ TEST_F (SettingsStore, SavedFileKeepsItsPermissionBitsAndOwner)
         ASSERT_EQ (::chmod (real.getFullPathName().toRawUTF8(), c.mode), 0);
         const uid_t nobody = 65534;
         if (c.givenAway)
+        {
             ASSERT_EQ (::chown (real.getFullPathName().toRawUTF8(), nobody, nobody), 0);
+        }
         const auto before = infoOf (real);
         ASSERT_TRUE (before.has_value());
 
@@ -1070,7 +1072,9 @@ TEST_F (SettingsStore, SavedFileKeepsItsPermissionBitsAndOwner)
         EXPECT_EQ (after->owner, before->owner);
         EXPECT_EQ (after->group, before->group);
         if (c.givenAway)
+        {
             EXPECT_EQ (after->owner, nobody);
+        }
         EXPECT_EQ (file.isSymbolicLink(), c.linked);
         EXPECT_EQ (testenv::namesIn (file.getParentDirectory()), "Velloran Tape.settings");
     }

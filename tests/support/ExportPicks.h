@@ -46,10 +46,14 @@ inline void expectAPickKeepsWhatAnotherCopyChose (const ExportChoices::Boxes& bo
         const auto onDisk = juce::parseXML (AppSettings::getSettingsFile());
         ASSERT_NE (onDisk, nullptr);
         for (const auto& c : cases)
-            if (auto* entry = onDisk->getChildByAttribute ("name", c.key))
+        {
+            const auto* entry = onDisk->getChildByAttribute ("name", c.key);
+            EXPECT_NE (entry, nullptr) << c.key << " is not in the file";
+            if (entry != nullptr)
+            {
                 EXPECT_EQ (entry->getDoubleAttribute ("val"), juce::String (c.otherCopysValue).getDoubleValue()) << c.key;
-            else
-                ADD_FAILURE() << c.key << " is not in the file";
+            }
+        }
 
         deliverChange();
         juce::StringArray shown;
