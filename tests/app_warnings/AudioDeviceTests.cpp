@@ -125,7 +125,7 @@ TEST_F (AudioDeviceAlerts, AServerKilledWhileRecordingIsToldOnceAndTheTransportS
 
     // What was recorded before the server went is still a take: the close asks, Return quits.
     ASSERT_TRUE (testenv::closePolitely (window));
-    ASSERT_TRUE (testenv::waitForWindows ("Quit Without Exporting?", 1, patienceMs).has_value());
+    ASSERT_TRUE (testenv::waitForWindows ("Quit Without Exporting\\?", 1, patienceMs).has_value());
     ASSERT_NO_FATAL_FAILURE (key ("Return"));
     const auto status = program.waitForExit (10000.0);
     ASSERT_TRUE (status.has_value()) << "still running 10 s after Quit";
