@@ -117,16 +117,15 @@ TEST_F (AudioDeviceAlerts, AServerKilledWhileRecordingIsToldOnceAndTheTransportS
     ASSERT_NO_FATAL_FAILURE (key ("Return"));
     ASSERT_TRUE (testenv::waitForWindows ("Audio Device Stopped", 0, patienceMs).has_value()) << "Return does not close it";
 
-    // Space again: with no device the transport does not stay lit, and nothing new is said.
-    ASSERT_TRUE (testenv::pumpUntil ([&] { return testenv::focusedWindow() == window; }, patienceMs));
-    ASSERT_NO_FATAL_FAILURE (key ("space"));
+    // Play again: with no device the transport does not stay lit, and nothing new is said.
+    testenv::clickIn (window, inTapeView (tapeLayout().playButton.getCentre()));
     testenv::pumpFor (1000);
     EXPECT_NE (pixelAt (window, playFace()), track1.getARGB()) << "the transport pretends to play";
     EXPECT_TRUE (testenv::findWindows ("Audio Device Stopped").empty()) << "told twice";
 
     // What was recorded before the server went is still a take: the close asks, Return quits.
     ASSERT_TRUE (testenv::closePolitely (window));
-    ASSERT_TRUE (testenv::waitForWindows ("Quit Without Exporting?", 1, patienceMs).has_value());
+    ASSERT_TRUE (testenv::waitForWindows ("Quit Without Exporting\\?", 1, patienceMs).has_value());
     ASSERT_NO_FATAL_FAILURE (key ("Return"));
     const auto status = program.waitForExit (10000.0);
     ASSERT_TRUE (status.has_value()) << "still running 10 s after Quit";

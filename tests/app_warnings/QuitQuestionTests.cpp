@@ -21,7 +21,8 @@ namespace
 {
 constexpr double patienceMs = 15000.0;
 constexpr double toneHz = 997.0, toneLevel = 0.5;
-const juce::String question = "Quit Without Exporting?";
+// The alert's title "Quit Without Exporting?" as windows are searched for: a pattern.
+const juce::String question = "Quit Without Exporting\\?";
 
 // Asks the window manager to close the window, as its close button or a task bar does.
 bool askWindowManagerToClose (testenv::WindowId window)
