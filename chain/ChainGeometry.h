@@ -22,7 +22,8 @@ inline constexpr int maxFaceControls = 3 * numEqBands; // the EQ's gains, Qs and
 
 // From this face height up no two controls of a face overlap, the frame's included; below it
 // the fixed-size controls of the Chorus and Phaser faces no longer fit apart. The main
-// window's panels are shorter only in a window about 230 px tall.
+// window's faces are 208 px tall, 200 over the scroll bar, and shorter only in a window
+// under 264 px tall.
 inline constexpr int minTidyFaceHeight = 178;
 
 // Face width of a module type; every face is as tall as the content.
