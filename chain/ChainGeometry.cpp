@@ -11,6 +11,15 @@ using Rect = juce::Rectangle<int>;
 constexpr int faceMargin = 10; // between a face's edge and its body
 constexpr int dropReach = 5;   // a drop counts this far beyond the first and last faces
 
+// The drag handle's bottom in body rows: controls below the title keep under it.
+constexpr int handleBottom = 28;
+
+// The tempo-synced faces stand the sync button right under the time or rate knob: 58 + 14
+// rows, of which the button may take 2 from the margin under the body.
+constexpr int syncButtonHeight = 14;
+constexpr int knobAndSyncButton = 58 + syncButtonHeight;
+constexpr int syncButtonOverhang = 2;
+
 // The rows of a face count from its body: the edge less the margin all round.
 struct Body
 {
@@ -56,7 +65,7 @@ void layoutEq (Placer& place, const Body& b) noexcept
     for (int band = 0; band < numEqBands; ++band)
         place.add (centre (band) - 19, b.y + top + 114, 38, 38);
     for (int band = 0; band < numEqBands; ++band)
-        place.add (centre (band) - 19, b.y + top + 150, 38, 20);
+        place.add (centre (band) - 19, b.y + top + 152, 38, 20); // clear of the Q knob above
 }
 
 // The Compressor's and the Noise Gate's rows: the title band, then two rows of knobs.
@@ -85,7 +94,8 @@ void layoutCompressor (Placer& place, const Body& b) noexcept
     place.add (gx + c / 4 + c - 58, rows.row1, 60, 60);
     place.add (gx + c / 2 - 19, rows.row2, 60, 60);
     place.add (gx + c / 2 + c - 47, rows.row2, 60, 60);
-    place.add (b.x + b.width - outputMeter - 18, b.y + rows.title + (b.height - rows.title) / 2 - 72, 18, 128);
+    const auto makeupTop = std::max (b.y + rows.title + (b.height - rows.title) / 2 - 72, b.y + handleBottom);
+    place.add (b.x + b.width - outputMeter - 18, makeupTop, 18, 128);
 }
 
 void layoutNoiseGate (Placer& place, const Body& b) noexcept
@@ -136,19 +146,24 @@ void layoutSaturation (Placer& place, const Body& b) noexcept
     place.add (b.x + m.inputMeter + half - 29, b.y + m.title + 20 + std::min (32, below), 70, 70);
 }
 
-// Delay and Reverb: a picture band under the title, then three knobs in a row.
-int echoKnobRow (Placer& place, const Body& b) noexcept
+// Reverb: a picture band under the title, then three knobs in a row.
+void layoutReverb (Placer& place, const Body& b) noexcept
 {
     const auto title = std::min (34, b.height);
     const auto picture = std::min (84, b.height - title);
     knobRow (place, b, 3, b.y + title + picture, 58);
-    return b.width / 3;
 }
 
+// Delay: the Reverb's rows, but the sync button hangs from the time knob's bottom, so in a
+// short face (one over the scroll bar) the picture band gives way, not the button.
 void layoutDelay (Placer& place, const Body& b) noexcept
 {
-    const auto column = echoKnobRow (place, b);
-    place.add (b.x + column / 2 - 15, b.y + b.height - 16, column / 2, 14); // under the time knob
+    const auto title = std::min (34, b.height);
+    const auto picture = std::clamp (b.height - title - knobAndSyncButton + syncButtonOverhang, 0, 84);
+    const auto row = b.y + title + picture;
+    knobRow (place, b, 3, row, 58);
+    const auto column = b.width / 3;
+    place.add (b.x + column / 2 - 15, row + 58, column / 2, syncButtonHeight); // under the time knob
 }
 
 // Chorus and Phaser: the picture band with the mix knob in its right quarter, then four
@@ -156,15 +171,17 @@ void layoutDelay (Placer& place, const Body& b) noexcept
 void layoutModulation (Placer& place, const Body& b) noexcept
 {
     const auto title = std::min (34, b.height);
-    const auto picture = std::min (76, b.height - title);
+    const auto picture = std::clamp (b.height - title - 6 - knobAndSyncButton, 0, 76);
     const auto gap = std::min (6, b.height - title - picture);
     const auto row = b.y + title + picture + gap;
-    const auto rowHeight = std::min (76, b.height - title - picture - gap);
     const auto quarter = b.width / 4;
 
     knobRow (place, b, 4, row, 58);
-    place.add (b.x + b.width - quarter + quarter / 2 - 29, b.y + title + picture / 2 - 37, 58, 58);
-    place.add (b.x + quarter / 2 - 19, row + rowHeight - 18, quarter / 2 + 6, 14);
+    // The mix knob keeps below the drag handle and above the feedback knob under it while
+    // the band allows.
+    const auto mixTop = std::max (b.y + title + picture / 2 - 37, b.y + handleBottom);
+    place.add (b.x + b.width - quarter + quarter / 2 - 29, std::min (mixTop, row - 58), 58, 58);
+    place.add (b.x + quarter / 2 - 19, row + 58, quarter / 2 + 6, syncButtonHeight);
 }
 
 void layoutUtility (Placer& place, const Body& b) noexcept
@@ -263,7 +280,7 @@ FaceLayout layoutFace (ModuleType type, Rect face) noexcept
         case ModuleType::limiter: layoutLimiter (place, b); break;
         case ModuleType::saturation: layoutSaturation (place, b); break;
         case ModuleType::delay: layoutDelay (place, b); break;
-        case ModuleType::reverb: echoKnobRow (place, b); break;
+        case ModuleType::reverb: layoutReverb (place, b); break;
         case ModuleType::chorus:
         case ModuleType::phaser: layoutModulation (place, b); break;
         case ModuleType::utility: layoutUtility (place, b); break;

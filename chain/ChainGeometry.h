@@ -20,6 +20,12 @@ inline constexpr int addButtonSize = 32;
 inline constexpr int scrollBarThickness = 8;
 inline constexpr int maxFaceControls = 3 * numEqBands; // the EQ's gains, Qs and frequencies
 
+// From this face height up no two controls of a face overlap, the frame's included; below it
+// the fixed-size controls of the Chorus and Phaser faces no longer fit apart. The main
+// window's faces are 208 px tall, 200 over the scroll bar, and shorter only in a window
+// under 264 px tall.
+inline constexpr int minTidyFaceHeight = 178;
+
 // Face width of a module type; every face is as tall as the content.
 int faceWidth (ModuleType type) noexcept;
 

@@ -37,10 +37,10 @@ TEST (ChainGeometry, EachFaceTypePlacesItsControls)
     for (int x : { 12, 55, 98, 141, 184, 227 })
         eq.push_back ({ x, 140, 38, 38 }); // Q
     for (int x : { 12, 55, 98, 141, 184, 227 })
-        eq.push_back ({ x, 176, 38, 20 }); // frequency
+        eq.push_back ({ x, 178, 38, 20 }); // frequency, clear of the Q knob
 
     const std::vector<Rect> modulation { knob58 (14, 126), knob58 (81, 126), knob58 (148, 126), knob58 (216, 126),
-                                         knob58 (217, 45), { 24, 180, 39, 14 } };
+                                         knob58 (217, 45), { 24, 184, 39, 14 } };
     const Row rows[] = {
         { 1, 166, { { 47, 118, 72, 72 } } },
         { 2, 280, eq },
@@ -48,7 +48,7 @@ TEST (ChainGeometry, EachFaceTypePlacesItsControls)
         { 4, 220, { knob60 (42, 44), knob60 (118, 44), knob60 (42, 122), knob60 (118, 122) } },
         { 5, 150, { knob60 (45, 48), knob60 (45, 126) } },
         { 6, 140, { { 36, 54, 68, 20 }, { 35, 96, 70, 70 } } },
-        { 7, 214, { knob58 (13, 128), knob58 (77, 128), knob58 (142, 128), { 27, 182, 32, 14 } } },
+        { 7, 214, { knob58 (13, 128), knob58 (77, 128), knob58 (142, 128), { 27, 186, 32, 14 } } },
         { 8, 214, { knob58 (13, 128), knob58 (77, 128), knob58 (142, 128) } },
         { 9, 290, modulation },
         { 10, 290, modulation },
@@ -100,6 +100,50 @@ TEST (ChainGeometry, TinyHeightsGiveNoNegativeSizes)
     const auto strip = ChainGeometry::layoutInputStrip (30);
     EXPECT_EQ (strip.sourceBox, Rect (10, 20, 100, 0));
     EXPECT_EQ (strip.gainKnob, Rect (20, 36, 80, 80));
+}
+
+// Every face at every height from the main window's 208 (200 under the scroll bar) down to the
+// tidy floor: no control's rectangle, the frame's three included, meets another's, so a click
+// lands on the control drawn there.
+TEST (ChainGeometry, NoTwoControlsOfAFaceOverlap)
+{
+    for (int type : allTypes)
+        for (int height = ChainGeometry::minTidyFaceHeight; height <= 208; ++height)
+        {
+            const auto t = static_cast<ModuleType> (type);
+            const auto face = ChainGeometry::layoutFace (t, { 130, 0, ChainGeometry::faceWidth (t), height });
+            auto rects = controlsOf (face);
+            rects.insert (rects.end(), { face.bypass, face.close, face.handle });
+            for (size_t i = 0; i < rects.size(); ++i)
+                for (size_t j = i + 1; j < rects.size(); ++j)
+                    EXPECT_FALSE (rects[i].intersects (rects[j]))
+                        << "type " << type << " at " << height << ": " << rects[i].toString() << " meets "
+                        << rects[j].toString();
+        }
+}
+
+// A sync button hangs under its time or rate knob, also in the faces over the scroll bar; the
+// start size keeps every other place.
+TEST (ChainGeometry, SyncButtonsHangUnderTheirKnobs)
+{
+    struct Row
+    {
+        int type, height;
+        Rect knob, syncButton;
+    };
+    const Row rows[] = {
+        { 7, 208, { 13, 128, 58, 58 }, { 27, 186, 32, 14 } },
+        { 7, 200, { 13, 120, 58, 58 }, { 27, 178, 32, 14 } },  // the picture band 8 px shorter
+        { 9, 208, { 14, 126, 58, 58 }, { 24, 184, 39, 14 } },
+        { 10, 200, { 14, 118, 58, 58 }, { 24, 176, 39, 14 } },
+    };
+    for (const auto& row : rows)
+    {
+        const auto type = static_cast<ModuleType> (row.type);
+        const auto laid = ChainGeometry::layoutFace (type, { 0, 0, ChainGeometry::faceWidth (type), row.height });
+        EXPECT_EQ (laid.controls[0], row.knob) << "type " << row.type << " at " << row.height;
+        EXPECT_EQ (laid.controls[(size_t) laid.controlCount - 1], row.syncButton) << "type " << row.type << " at " << row.height;
+    }
 }
 
 TEST (ChainGeometry, InputStripAtTheWindowsHeight)
@@ -266,12 +310,12 @@ TEST_F (ChainPanelTest, EachControlSitsWhereItsFacePutsIt)
         { "compressor makeup", 0, probe.compressorControl (0, 4), { 202, 49, 18, 128 } },
         { "EQ gain, band 6", 1, probe.eqGainSlider (2, 5), { 237, 44, 18, 80 } },
         { "EQ Q, band 1", 1, probe.eqQKnob (2, 0), { 12, 140, 38, 38 } },
-        { "EQ frequency, band 3", 1, probe.eqFrequencyEditor (2, 2), { 98, 176, 38, 20 } },
+        { "EQ frequency, band 3", 1, probe.eqFrequencyEditor (2, 2), { 98, 178, 38, 20 } },
         { "delay mix", 2, probe.delayKnob (3, 2), { 142, 128, 58, 58 } },
-        { "delay sync", 2, probe.delaySyncButton (3), { 27, 182, 32, 14 } },
+        { "delay sync", 2, probe.delaySyncButton (3), { 27, 186, 32, 14 } },
         { "chorus rate", 3, probe.chorusKnob (4, 0), { 14, 126, 58, 58 } },
         { "chorus mix", 3, probe.chorusKnob (4, 4), { 217, 45, 58, 58 } },
-        { "chorus sync", 3, probe.chorusSyncButton (4), { 24, 180, 39, 14 } },
+        { "chorus sync", 3, probe.chorusSyncButton (4), { 24, 184, 39, 14 } },
         { "saturation mode", 4, probe.saturationModeButton (5), { 36, 54, 68, 20 } },
         { "saturation drive", 4, probe.saturationDriveKnob (5), { 35, 96, 70, 70 } },
         { "utility balance", 5, probe.utilityKnob (6, 1), { 21, 132, 58, 58 } },

@@ -29,7 +29,7 @@ struct WheelOnScreenTest : panelwindow::PanelWindowTest
     int room() { return probe.content().getWidth() - probe.viewport().getViewWidth(); }
 
     // The point of the control nearest its centre where the pointer meets the control itself
-    // (a sync button lies partly under its knob); none when it is covered all over.
+    // (a child or a neighbour may cover part of it); none when it is covered all over.
     std::optional<juce::Point<int>> uncoveredPoint (juce::Component& control)
     {
         std::optional<juce::Point<int>> best;
