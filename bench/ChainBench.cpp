@@ -38,15 +38,15 @@ std::vector<float> testSignal (int frames)
 // Settings that keep each module busy (wet mixes, a gate and compressor that act).
 void makeBusy (TapeEngine& e, int track, int slot)
 {
-    e.setTrackCompressorThreshold (track, slot, -30.0f);
-    e.setTrackNoiseGateThreshold (track, slot, -20.0f);
-    e.setTrackLimiterThreshold (track, slot, -12.0f);
-    e.setTrackSaturationDrive (track, slot, 0.7f);
-    e.setTrackDelayMix (track, slot, 0.5f);
-    e.setTrackReverbMix (track, slot, 0.5f);
-    e.setTrackUtilityBalance (track, slot, 0.3f);
+    e.setCompressorThreshold (ChainHandle::track (track), slot, -30.0f);
+    e.setNoiseGateThreshold (ChainHandle::track (track), slot, -20.0f);
+    e.setLimiterThreshold (ChainHandle::track (track), slot, -12.0f);
+    e.setSaturationDrive (ChainHandle::track (track), slot, 0.7f);
+    e.setDelayMix (ChainHandle::track (track), slot, 0.5f);
+    e.setReverbMix (ChainHandle::track (track), slot, 0.5f);
+    e.setUtilityBalance (ChainHandle::track (track), slot, 0.3f);
     for (int band = 0; band < numEqBands; ++band)
-        e.setTrackEqGain (track, slot, band, band % 2 == 0 ? 6.0f : -6.0f);
+        e.setEqGain (ChainHandle::track (track), slot, band, band % 2 == 0 ? 6.0f : -6.0f);
 }
 } // namespace
 
@@ -59,7 +59,7 @@ static void BM_ModuleSample (benchmark::State& state)
     TestAudioDevice device (benchRate, 256);
     auto engine = std::make_unique<TapeEngine>();
     engine->audioDeviceAboutToStart (&device);
-    engine->addTrackModule (0, static_cast<ModuleType> (type));
+    engine->addModule (ChainHandle::track (0), static_cast<ModuleType> (type));
     makeBusy (*engine, 0, 0);
     engine->prepareAllSlots();
     auto& chain = engine->tracks[0].chain;
@@ -95,14 +95,14 @@ std::unique_ptr<TapeEngine> makeFullLoadEngine (TestAudioDevice& device)
             const auto type = static_cast<ModuleType> ((c * numSlots + s) % 12 + 1);
             if (c < numTracks)
             {
-                engine->addTrackModule (c, type);
+                engine->addModule (ChainHandle::track (c), type);
                 makeBusy (*engine, c, s);
             }
             else
             {
-                engine->addSendModule (c - numTracks, type);
-                engine->setSendDelayMix (c - numTracks, s, 0.5f);
-                engine->setSendReverbMix (c - numTracks, s, 0.5f);
+                engine->addModule (ChainHandle::send (c - numTracks), type);
+                engine->setDelayMix (ChainHandle::send (c - numTracks), s, 0.5f);
+                engine->setReverbMix (ChainHandle::send (c - numTracks), s, 0.5f);
             }
         }
     }
@@ -149,7 +149,7 @@ static void BM_ChainMemory (benchmark::State& state)
             for (int s = 0; s < numSlots; ++s)
             {
                 const auto type = static_cast<ModuleType> ((c * numSlots + s) % 12 + 1);
-                c < numTracks ? engine->addTrackModule (c, type) : engine->addSendModule (c - numTracks, type);
+                engine->addModule (c < numTracks ? ChainHandle::track (c) : ChainHandle::send (c - numTracks), type);
             }
         engine->prepareAllSlots();
         state.counters["empty_chains_MiB"] = started - before;

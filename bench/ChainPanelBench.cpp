@@ -27,10 +27,10 @@ struct ChainPanelScene
         juce::LookAndFeel::setDefaultLookAndFeel (&look);
         for (auto type : { ModuleType::chorus, ModuleType::phaser, ModuleType::spectrumAnalyzer, ModuleType::eq,
                            ModuleType::compressor, ModuleType::filter, ModuleType::delay, ModuleType::reverb })
-            engine->addTrackModule (0, type);
+            engine->addModule (ChainHandle::track (0), type);
 
         // The meters and the spectrum as a running chain leaves them.
-        auto& chain = *engine->getTrackChain (0);
+        auto& chain = *engine->getChain (ChainHandle::track (0));
         for (int slot = 0; slot < numSlots; ++slot)
         {
             chain.slotInputMeter[(size_t) slot].store (0.6f);

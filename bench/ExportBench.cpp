@@ -281,8 +281,8 @@ static void BM_ExportMix (benchmark::State& state)
     engine->audioDeviceAboutToStart (&device);
     fillTape (*engine);
 
-    engine->addSendModule (0, ModuleType::reverb);
-    engine->addSendModule (1, ModuleType::delay);
+    engine->addModule (ChainHandle::send (0), ModuleType::reverb);
+    engine->addModule (ChainHandle::send (1), ModuleType::delay);
     for (int k = 0; k < numTracks; ++k)
     {
         engine->setVolumeDb (k, faderDb[k]);

@@ -6,7 +6,7 @@
 #include <cmath>
 
 // Every control writes one parameter of the shown chain, or does one edit of it, through the
-// panel's accessors: the engine's setters, whose clamps and index checks are the only ones.
+// engine's setters, whose clamps and index checks are the only ones.
 // Then it repaints (the faces draw the value), refreshes (a range, a text or the modules
 // changed) or does nothing more. Message thread only.
 
@@ -37,18 +37,18 @@ void TrackControlChain::bindSlotControls (int slot)
 {
     bypassButtons[slot].onClick = [this, slot]
     {
-        setSlotBypass (slot, bypassButtons[slot].getToggleState());
+        engine.setModuleBypass (getShownChain(), slot, bypassButtons[slot].getToggleState());
         repaint();
     };
     saturationModeButtons[slot].onClick = [this, slot]
     {
-        setSaturationMode (slot, saturationModeButtons[slot].getToggleState() ? 1 : 0);
+        engine.setSaturationMode (getShownChain(), slot, saturationModeButtons[slot].getToggleState() ? 1 : 0);
         repaint();
     };
     // The other modules keep their slots: the chain is not compacted.
     closeButtons[slot].onClick = [this, slot]
     {
-        removeModule (slot);
+        engine.removeModule (getShownChain(), slot);
         refreshFromEngine();
     };
 
@@ -70,14 +70,14 @@ void TrackControlChain::frequencyEntered (int slot, int band)
 {
     const auto text = eqFrequencyEditors[slot][band].getText();
     if (float hz = 0.0f; text != frequencyTextsShown[slot][band] && parseFrequency (text, hz))
-        setEqFrequency (slot, band, hz);
+        engine.setEqFrequency (getShownChain(), slot, band, hz);
     showFrequency (slot, band);
 }
 
 void TrackControlChain::showFrequency (int slot, int band)
 {
     auto& shown = frequencyTextsShown[slot][band];
-    shown = formatFrequency (getEqFrequency (slot, band));
+    shown = formatFrequency (engine.getEqFrequency (getShownChain(), slot, band));
     eqFrequencyEditors[slot][band].setText (shown, false);
 }
 

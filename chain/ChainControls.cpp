@@ -44,12 +44,12 @@ struct TrackControlChain::TempoSyncedRow
 {
     juce::Slider& (*knob) (TrackControlChain&, int slot);
     juce::TextButton& (*button) (TrackControlChain&, int slot);
-    bool (TrackControlChain::*isSynced) (int slot) const noexcept;
-    void (TrackControlChain::*setSynced) (int slot, bool) noexcept;
-    int (TrackControlChain::*division) (int slot) const noexcept;
-    void (TrackControlChain::*setDivision) (int slot, int) noexcept;
-    float (TrackControlChain::*freeValue) (int slot) const noexcept;
-    void (TrackControlChain::*setFreeValue) (int slot, float) noexcept;
+    bool (TapeEngine::*isSynced) (ChainHandle, int slot) const noexcept;
+    void (TapeEngine::*setSynced) (ChainHandle, int slot, bool) noexcept;
+    int (TapeEngine::*division) (ChainHandle, int slot) const noexcept;
+    void (TapeEngine::*setDivision) (ChainHandle, int slot, int) noexcept;
+    float (TapeEngine::*freeValue) (ChainHandle, int slot) const noexcept;
+    void (TapeEngine::*setFreeValue) (ChainHandle, int slot, float) noexcept;
     ParameterRange divisionRange;
     ParameterRange freeRange;
     double freeStep;
@@ -61,12 +61,12 @@ struct TrackControlChain::TempoSyncedRow
 // and default.
 #define VELLORAN_PANEL_SLIDER(member) \
     [] (TrackControlChain& p, int s, int b) -> juce::Slider& { juce::ignoreUnused (s, b); return p.member; }
-#define VELLORAN_SLOT_PARAMETER(Name)                                                          \
-    [] (const TrackControlChain& p, int s, int) -> double { return (double) p.get##Name (s); }, \
-    [] (TrackControlChain& p, int s, int, double v) { p.set##Name (s, (float) v); }, ranges::Name
-#define VELLORAN_BAND_PARAMETER(Name)                                                                 \
-    [] (const TrackControlChain& p, int s, int b) -> double { return (double) p.get##Name (s, b); }, \
-    [] (TrackControlChain& p, int s, int b, double v) { p.set##Name (s, b, (float) v); }, ranges::Name
+#define VELLORAN_SLOT_PARAMETER(Name)                                                                          \
+    [] (const TrackControlChain& p, int s, int) -> double { return (double) p.engine.get##Name (p.getShownChain(), s); }, \
+    [] (TrackControlChain& p, int s, int, double v) { p.engine.set##Name (p.getShownChain(), s, (float) v); }, ranges::Name
+#define VELLORAN_BAND_PARAMETER(Name)                                                                                 \
+    [] (const TrackControlChain& p, int s, int b) -> double { return (double) p.engine.get##Name (p.getShownChain(), s, b); }, \
+    [] (TrackControlChain& p, int s, int b, double v) { p.engine.set##Name (p.getShownChain(), s, b, (float) v); }, ranges::Name
 
 std::span<const TrackControlChain::SliderRow> TrackControlChain::sliderRows()
 {
@@ -114,9 +114,9 @@ std::span<const TrackControlChain::SliderRow> TrackControlChain::sliderRows()
 // Each knob and button of a row is bound once (ChainBindings.cpp); the parameters come in
 // threes: the sync flag, the division while synced, the free time or rate otherwise.
 #define VELLORAN_TEMPO_PARAMETERS(Module, Free)                                                   \
-    &TrackControlChain::get##Module##Sync, &TrackControlChain::set##Module##Sync,                 \
-        &TrackControlChain::get##Module##Division, &TrackControlChain::set##Module##Division,     \
-        &TrackControlChain::get##Module##Free, &TrackControlChain::set##Module##Free,             \
+    &TapeEngine::get##Module##Sync, &TapeEngine::set##Module##Sync,                               \
+        &TapeEngine::get##Module##Division, &TapeEngine::set##Module##Division,                   \
+        &TapeEngine::get##Module##Free, &TapeEngine::set##Module##Free,                           \
         ranges::Module##Division, ranges::Module##Free
 
 std::span<const TrackControlChain::TempoSyncedRow> TrackControlChain::tempoSyncedRows()
@@ -205,15 +205,15 @@ void TrackControlChain::configureSlotSliders (int slot)
 
         knob.onValueChange = [this, &row, &knob, slot]
         {
-            if ((this->*row.isSynced) (slot))
-                (this->*row.setDivision) (slot, juce::roundToInt (knob.getValue()));
+            if ((engine.*row.isSynced) (getShownChain(), slot))
+                (engine.*row.setDivision) (getShownChain(), slot, juce::roundToInt (knob.getValue()));
             else
-                (this->*row.setFreeValue) (slot, (float) knob.getValue());
+                (engine.*row.setFreeValue) (getShownChain(), slot, (float) knob.getValue());
             refreshFromEngine();
         };
         row.button (*this, slot).onClick = [this, &row, slot]
         {
-            (this->*row.setSynced) (slot, ! (this->*row.isSynced) (slot));
+            (engine.*row.setSynced) (getShownChain(), slot, ! (engine.*row.isSynced) (getShownChain(), slot));
             refreshFromEngine();
         };
     }
@@ -223,8 +223,8 @@ void TrackControlChain::refreshSlotValues (int slot)
 {
     constexpr auto quietly = juce::dontSendNotification;
 
-    bypassButtons[slot].setToggleState (getSlotBypass (slot), quietly);
-    saturationModeButtons[slot].setToggleState (getSaturationMode (slot) == 1, quietly);
+    bypassButtons[slot].setToggleState (engine.getModuleBypass (getShownChain(), slot), quietly);
+    saturationModeButtons[slot].setToggleState (engine.getSaturationMode (getShownChain(), slot) == 1, quietly);
 
     for (const auto& row : sliderRows())
         for (int index = 0; index < row.perSlot; ++index)
@@ -236,9 +236,9 @@ void TrackControlChain::refreshSlotValues (int slot)
         auto& knob = row.knob (*this, slot);
         auto& button = row.button (*this, slot);
 
-        if ((this->*row.isSynced) (slot))
+        if ((engine.*row.isSynced) (getShownChain(), slot))
         {
-            const auto division = (this->*row.division) (slot);
+            const auto division = (engine.*row.division) (getShownChain(), slot);
             knob.setRange (row.divisionRange.low, row.divisionRange.high, divisionStep);
             knob.setDoubleClickReturnValue (true, row.divisionRange.byDefault);
             knob.setValue (division, quietly);
@@ -246,7 +246,7 @@ void TrackControlChain::refreshSlotValues (int slot)
         }
         else
         {
-            const auto value = (this->*row.freeValue) (slot);
+            const auto value = (engine.*row.freeValue) (getShownChain(), slot);
             knob.setRange (row.freeRange.low, row.freeRange.high, row.freeStep);
             knob.setDoubleClickReturnValue (true, row.freeRange.byDefault);
             knob.setValue (value, quietly);

@@ -97,7 +97,7 @@ juce::Rectangle<int> TrackControlChain::faceOfSlot (int slot) const noexcept
 // The neighbour swaps of a move shift every slot in between, empty slots with them.
 void TrackControlChain::moduleDropped (int slot, int x)
 {
-    const auto count = countModules();
+    const auto count = engine.countModules (getShownChain());
     if (count == 0)
         return;
 
@@ -113,6 +113,6 @@ void TrackControlChain::moduleDropped (int slot, int x)
     const auto target = std::clamp (index > from ? index - 1 : index, 0, count - 1);
     const auto targetSlot = target < activeCount ? activeSlots[target] : -1;
     if (targetSlot != slot)
-        moveModule (slot, targetSlot);
+        engine.moveModule (getShownChain(), slot, targetSlot);
     refreshFromEngine();
 }

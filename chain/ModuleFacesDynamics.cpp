@@ -31,7 +31,7 @@ void drawDetectorLabels (juce::Graphics& g, std::span<const juce::Slider, 4> kno
 // The slot's input level on the left bar, its output on the right.
 void TrackControlChain::paintMeterPair (juce::Graphics& g, juce::Colour accent, int slot, Rect face, MeterTop top)
 {
-    const auto meters = FaceGeometry::meterPair (face, top, getSlotInputMeter (slot), getSlotOutputMeter (slot));
+    const auto meters = FaceGeometry::meterPair (face, top, engine.getSlotInputMeter (getShownChain(), slot), engine.getSlotOutputMeter (getShownChain(), slot));
     g.setColour (ChainColours::faceBox);
     g.drawRoundedRectangle (meters.inputBar, meterBarCorner, 1.0f);
     g.drawRoundedRectangle (meters.outputBar, meterBarCorner, 1.0f);
@@ -55,7 +55,7 @@ void TrackControlChain::paintFilterFace (juce::Graphics& g, juce::Colour accent,
     if (box.getWidth() <= 0)
         return;
 
-    const auto amount = getFilterAmount (slot);
+    const auto amount = engine.getFilterAmount (getShownChain(), slot);
     facePath.clear();
     facePath.startNewSubPath (FaceGeometry::filterCurvePoint (box, 0, amount));
     for (int column = 1; column < box.getWidth(); ++column)

@@ -29,7 +29,7 @@ void drawModulationLabels (juce::Graphics& g, const std::array<juce::Slider, 5>&
 void TrackControlChain::paintDelayFace (juce::Graphics& g, juce::Colour accent, int slot, Rect face)
 {
     const auto& knobs = delayKnobs[slot];
-    const auto trail = FaceGeometry::echoTrail (face, getEffectiveDelayTime (slot), valueOf (knobs[1]), valueOf (knobs[2]));
+    const auto trail = FaceGeometry::echoTrail (face, engine.getEffectiveDelayTime (getShownChain(), slot), valueOf (knobs[1]), valueOf (knobs[2]));
     g.setColour (accent);
     g.drawEllipse (trail.source, outlineThickness);
     for (int i = 0; i < trail.echoCount; ++i)
@@ -145,7 +145,7 @@ void TrackControlChain::paintSpectrumFace (juce::Graphics& g, juce::Colour accen
     for (int j = 0; j < grid.columnCount; ++j)
         g.fillRect (grid.columns[(size_t) j]);
 
-    if (getSlotBypass (slot))
+    if (engine.getModuleBypass (getShownChain(), slot))
     {
         if (const auto line = FaceGeometry::spectrumBypassLine (box); ! line.isEmpty())
             g.fillRect (line);
@@ -153,7 +153,7 @@ void TrackControlChain::paintSpectrumFace (juce::Graphics& g, juce::Colour accen
     }
 
     // One copy of the bands, read once each: the audio thread may write them meanwhile.
-    const auto bands = getAnalyserBands (slot);
+    const auto bands = engine.getAnalyserBands (getShownChain(), slot);
     const auto count = (int) bands.size();
     const auto point = [&] (int band) { return FaceGeometry::spectrumPoint (box, band, count, bands[(size_t) band]); };
     const auto floor = FaceGeometry::spectrumFloor (box);

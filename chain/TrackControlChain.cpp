@@ -191,7 +191,7 @@ void TrackControlChain::collectActiveModules()
     activeCount = 0;
     for (int slot = 0; slot < numSlots; ++slot)
     {
-        const auto type = getSlotType (slot);
+        const auto type = engine.getModuleType (getShownChain(), slot);
         if (type != ModuleType::empty)
         {
             activeSlots[activeCount] = slot;
@@ -261,7 +261,7 @@ TrackControlChain::ModuleControls TrackControlChain::moduleControls (int slot, M
 // Drag handles are the layout's to show and hide.
 void TrackControlChain::updateControlVisibility()
 {
-    addModuleButton.setEnabled (countModules() < numSlots);
+    addModuleButton.setEnabled (engine.countModules (getShownChain()) < numSlots);
     addModuleButton.setVisible (true);
 
     inputSourceBox.setVisible (isTrackChain());
@@ -269,7 +269,7 @@ void TrackControlChain::updateControlVisibility()
 
     for (int slot = 0; slot < numSlots; ++slot)
     {
-        const auto shown = getSlotType (slot);
+        const auto shown = engine.getModuleType (getShownChain(), slot);
         bypassButtons[slot].setVisible (shown != ModuleType::empty);
         closeButtons[slot].setVisible (shown != ModuleType::empty);
 
@@ -308,13 +308,13 @@ void TrackControlChain::timerCallback()
 
     for (int slot = 0; slot < numSlots; ++slot)
     {
-        if (getSlotBypass (slot))
+        if (engine.getModuleBypass (getShownChain(), slot))
             continue;
-        const auto type = getSlotType (slot);
+        const auto type = engine.getModuleType (getShownChain(), slot);
         if (type == ModuleType::chorus)
-            animate (chorusPhases[slot], chorusSpeeds[slot], getEffectiveChorusRate (slot));
+            animate (chorusPhases[slot], chorusSpeeds[slot], engine.getEffectiveChorusRate (getShownChain(), slot));
         else if (type == ModuleType::phaser)
-            animate (phaserPhases[slot], phaserSpeeds[slot], getEffectivePhaserRate (slot));
+            animate (phaserPhases[slot], phaserSpeeds[slot], engine.getEffectivePhaserRate (getShownChain(), slot));
     }
 
     content.repaint();

@@ -44,35 +44,13 @@ public:
     // The input sources a PRE-TAPE panel offers (the engine's list for the open device).
     void setInputSources (const juce::Array<InputSourceOption>& options);
 
-    // --- the shown chain: the engine's accessors with the chain argument taken from the
-    // selection (their clamps and fallbacks, nothing of their own) ------------------------
-#define VELLORAN_DECLARE_PANEL_SLOT_ACCESSORS(Name, field, Type, ...) \
-    Type get##Name (int slot) const noexcept;                         \
-    void set##Name (int slot, Type value) noexcept;
-    VELLORAN_SLOT_PARAMETERS (VELLORAN_DECLARE_PANEL_SLOT_ACCESSORS)
-#undef VELLORAN_DECLARE_PANEL_SLOT_ACCESSORS
-#define VELLORAN_DECLARE_PANEL_BAND_ACCESSORS(Name, ...)       \
-    float get##Name (int slot, int band) const noexcept;       \
-    void set##Name (int slot, int band, float value) noexcept;
-    VELLORAN_EQ_PARAMETERS (VELLORAN_DECLARE_PANEL_BAND_ACCESSORS)
-#undef VELLORAN_DECLARE_PANEL_BAND_ACCESSORS
-
-    ModuleType getSlotType (int slot) const noexcept;
-    bool getSlotBypass (int slot) const noexcept;
-    void setSlotBypass (int slot, bool on) noexcept;
-    float getSlotInputMeter (int slot) const noexcept;
-    float getSlotOutputMeter (int slot) const noexcept;
-    float getEffectiveDelayTime (int slot) const noexcept;
-    float getEffectiveChorusRate (int slot) const noexcept;
-    float getEffectivePhaserRate (int slot) const noexcept;
-    TapeEngine::AnalyserBands getAnalyserBands (int slot) const noexcept;
-    int countModules() const noexcept;
-
-    // --- module editing on the shown chain; callers refresh afterwards -------------------
-    // The slot the module went into, or -1 (no free slot, empty type).
-    int addModule (ModuleType type);
-    void removeModule (int slot);
-    void moveModule (int from, int to);
+    // The handle of the shown chain: the panel reads and edits it through the engine's chain
+    // accessors (their clamps, fallbacks and index checks, nothing of the panel's own).
+    // Callers of an add, remove or move refresh afterwards.
+    ChainHandle getShownChain() const noexcept
+    {
+        return isTrackChain() ? ChainHandle::track (trackIndex) : ChainHandle::send (sendIndex);
+    }
 
     // White on a send panel, the track's colour on PRE-TAPE (read anew on every call).
     juce::Colour getAccentColour() const;

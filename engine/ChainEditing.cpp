@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 namespace
 {
@@ -71,50 +72,47 @@ void writeBand (EffectChainState* chain, int slot, int band, EffectChainState::P
 }
 } // namespace
 
-#define VELLORAN_DEFINE_SLOT_ACCESSORS(Name, field, Type, ...)                                   \
-    Type TapeEngine::getTrack##Name (int track, int slot) const noexcept                         \
-    {                                                                                            \
-        return readSlot (getTrackChain (track), slot, rows::Name);                               \
-    }                                                                                            \
-    void TapeEngine::setTrack##Name (int track, int slot, Type value) noexcept                   \
-    {                                                                                            \
-        writeSlot (getTrackChain (track), slot, rows::Name, value);                              \
-    }                                                                                            \
-    Type TapeEngine::getSend##Name (int send, int slot) const noexcept                           \
-    {                                                                                            \
-        return readSlot (getSendChain (send), slot, rows::Name);                                 \
-    }                                                                                            \
-    void TapeEngine::setSend##Name (int send, int slot, Type value) noexcept                     \
-    {                                                                                            \
-        writeSlot (getSendChain (send), slot, rows::Name, value);                                \
+const EffectChainState* TapeEngine::getChain (ChainHandle chain) const noexcept
+{
+    if (chain.isTrack())
+        return isTrack (chain.index) ? &tracks[(size_t) chain.index].chain : nullptr;
+    return isSend (chain.index) ? &sends[(size_t) chain.index].chain : nullptr;
+}
+
+EffectChainState* TapeEngine::getChain (ChainHandle chain) noexcept
+{
+    return const_cast<EffectChainState*> (std::as_const (*this).getChain (chain));
+}
+
+#define VELLORAN_DEFINE_SLOT_ACCESSORS(Name, field, Type, ...)                   \
+    Type TapeEngine::get##Name (ChainHandle chain, int slot) const noexcept      \
+    {                                                                            \
+        return readSlot (getChain (chain), slot, rows::Name);                    \
+    }                                                                            \
+    void TapeEngine::set##Name (ChainHandle chain, int slot, Type value) noexcept \
+    {                                                                            \
+        writeSlot (getChain (chain), slot, rows::Name, value);                   \
     }
 VELLORAN_SLOT_PARAMETERS (VELLORAN_DEFINE_SLOT_ACCESSORS)
 #undef VELLORAN_DEFINE_SLOT_ACCESSORS
 
-#define VELLORAN_DEFINE_EQ_ACCESSORS(Name, field, low, high, fallback)                            \
-    float TapeEngine::getTrack##Name (int track, int slot, int band) const noexcept               \
-    {                                                                                             \
-        return readBand (getTrackChain (track), slot, band, &EffectChainState::field, fallback);  \
-    }                                                                                             \
-    void TapeEngine::setTrack##Name (int track, int slot, int band, float value) noexcept         \
-    {                                                                                             \
-        writeBand (getTrackChain (track), slot, band, &EffectChainState::field, low, high, value); \
-    }                                                                                             \
-    float TapeEngine::getSend##Name (int send, int slot, int band) const noexcept                 \
-    {                                                                                             \
-        return readBand (getSendChain (send), slot, band, &EffectChainState::field, fallback);    \
-    }                                                                                             \
-    void TapeEngine::setSend##Name (int send, int slot, int band, float value) noexcept           \
-    {                                                                                             \
-        writeBand (getSendChain (send), slot, band, &EffectChainState::field, low, high, value);  \
+#define VELLORAN_DEFINE_EQ_ACCESSORS(Name, field, low, high, fallback)                           \
+    float TapeEngine::get##Name (ChainHandle chain, int slot, int band) const noexcept           \
+    {                                                                                            \
+        return readBand (getChain (chain), slot, band, &EffectChainState::field, fallback);     \
+    }                                                                                            \
+    void TapeEngine::set##Name (ChainHandle chain, int slot, int band, float value) noexcept     \
+    {                                                                                            \
+        writeBand (getChain (chain), slot, band, &EffectChainState::field, low, high, value);   \
     }
 VELLORAN_EQ_PARAMETERS (VELLORAN_DEFINE_EQ_ACCESSORS)
 #undef VELLORAN_DEFINE_EQ_ACCESSORS
 
 // --- slot editing -------------------------------------------------------------------------
 
-int TapeEngine::addModule (EffectChainState* chain, ModuleType type)
+int TapeEngine::addModule (ChainHandle handle, ModuleType type)
 {
+    auto* chain = getChain (handle);
     if (chain == nullptr || type == ModuleType::empty)
         return -1;
 
@@ -144,8 +142,9 @@ int TapeEngine::addModule (EffectChainState* chain, ModuleType type)
     return target;
 }
 
-void TapeEngine::removeModule (EffectChainState* chain, int slot) noexcept
+void TapeEngine::removeModule (ChainHandle handle, int slot) noexcept
 {
+    auto* chain = getChain (handle);
     if (chain == nullptr || ! isSlot (slot))
         return;
     chain->resetSlot (slot);
@@ -155,8 +154,9 @@ void TapeEngine::removeModule (EffectChainState* chain, int slot) noexcept
     releaseUnusedModuleMemory();
 }
 
-void TapeEngine::moveModule (EffectChainState* chain, int from, int to) noexcept
+void TapeEngine::moveModule (ChainHandle handle, int from, int to) noexcept
 {
+    auto* chain = getChain (handle);
     if (chain == nullptr || ! isSlot (from) || ! isSlot (to) || from == to)
         return;
 
@@ -191,16 +191,9 @@ void TapeEngine::releaseUnusedModuleMemory() noexcept
         chain->releaseUnusedMemory();
 }
 
-int TapeEngine::addTrackModule (int track, ModuleType type) { return addModule (getTrackChain (track), type); }
-int TapeEngine::addSendModule (int send, ModuleType type) { return addModule (getSendChain (send), type); }
-void TapeEngine::removeTrackModule (int track, int slot) noexcept { removeModule (getTrackChain (track), slot); }
-void TapeEngine::removeSendModule (int send, int slot) noexcept { removeModule (getSendChain (send), slot); }
-void TapeEngine::moveTrackModule (int track, int from, int to) noexcept { moveModule (getTrackChain (track), from, to); }
-void TapeEngine::moveSendModule (int send, int from, int to) noexcept { moveModule (getSendChain (send), from, to); }
-
 namespace
 {
-int countModules (const EffectChainState* chain) noexcept
+int countUsedSlots (const EffectChainState* chain) noexcept
 {
     if (chain == nullptr)
         return 0;
@@ -208,99 +201,87 @@ int countModules (const EffectChainState* chain) noexcept
                                 [] (const auto& t) { return t.load() != toInt (ModuleType::empty); });
 }
 
-ModuleType moduleType (const EffectChainState* chain, int slot) noexcept
+float readMeter (const EffectChainState* chain, int slot, EffectChainState::PerSlot<float> EffectChainState::*field) noexcept
 {
+    return chain != nullptr && isSlot (slot) ? (chain->*field)[(size_t) slot].load() : 0.0f;
+}
+} // namespace
+
+int TapeEngine::countModules (ChainHandle chain) const noexcept
+{
+    return countUsedSlots (getChain (chain));
+}
+
+ModuleType TapeEngine::getModuleType (ChainHandle handle, int slot) const noexcept
+{
+    const auto* chain = getChain (handle);
     return chain != nullptr && isSlot (slot) ? static_cast<ModuleType> (chain->slotTypes[(size_t) slot].load())
                                              : ModuleType::empty;
 }
 
-bool moduleBypass (const EffectChainState* chain, int slot) noexcept
+bool TapeEngine::getModuleBypass (ChainHandle handle, int slot) const noexcept
 {
+    const auto* chain = getChain (handle);
     return chain != nullptr && isSlot (slot) && chain->bypass[(size_t) slot].load();
 }
 
-void setModuleBypass (EffectChainState* chain, int slot, bool on) noexcept
+void TapeEngine::setModuleBypass (ChainHandle handle, int slot, bool on) noexcept
 {
-    if (chain != nullptr && isSlot (slot))
+    if (auto* chain = getChain (handle); chain != nullptr && isSlot (slot))
         chain->bypass[(size_t) slot].store (on);
 }
 
-float meter (const EffectChainState* chain, int slot, EffectChainState::PerSlot<float> EffectChainState::*field) noexcept
+float TapeEngine::getSlotInputMeter (ChainHandle chain, int slot) const noexcept
 {
-    return chain != nullptr && isSlot (slot) ? (chain->*field)[(size_t) slot].load() : 0.0f;
+    return readMeter (getChain (chain), slot, &EffectChainState::slotInputMeter);
 }
 
-TapeEngine::AnalyserBands analyserBands (const EffectChainState* chain, int slot) noexcept
+float TapeEngine::getSlotOutputMeter (ChainHandle chain, int slot) const noexcept
 {
-    TapeEngine::AnalyserBands bands {};
-    if (chain != nullptr && isSlot (slot))
+    return readMeter (getChain (chain), slot, &EffectChainState::slotOutputMeter);
+}
+
+TapeEngine::AnalyserBands TapeEngine::getAnalyserBands (ChainHandle handle, int slot) const noexcept
+{
+    AnalyserBands bands {};
+    if (const auto* chain = getChain (handle); chain != nullptr && isSlot (slot))
         chain->analyserStates[(size_t) slot].copyBands (bands.data());
     return bands;
 }
-} // namespace
-
-int TapeEngine::countTrackModules (int track) const noexcept { return countModules (getTrackChain (track)); }
-int TapeEngine::countSendModules (int send) const noexcept { return countModules (getSendChain (send)); }
-ModuleType TapeEngine::getTrackModuleType (int track, int slot) const noexcept { return moduleType (getTrackChain (track), slot); }
-ModuleType TapeEngine::getSendModuleType (int send, int slot) const noexcept { return moduleType (getSendChain (send), slot); }
-bool TapeEngine::getTrackModuleBypass (int track, int slot) const noexcept { return moduleBypass (getTrackChain (track), slot); }
-bool TapeEngine::getSendModuleBypass (int send, int slot) const noexcept { return moduleBypass (getSendChain (send), slot); }
-void TapeEngine::setTrackModuleBypass (int track, int slot, bool on) noexcept { setModuleBypass (getTrackChain (track), slot, on); }
-void TapeEngine::setSendModuleBypass (int send, int slot, bool on) noexcept { setModuleBypass (getSendChain (send), slot, on); }
-float TapeEngine::getTrackSlotInputMeter (int track, int slot) const noexcept { return meter (getTrackChain (track), slot, &EffectChainState::slotInputMeter); }
-float TapeEngine::getTrackSlotOutputMeter (int track, int slot) const noexcept { return meter (getTrackChain (track), slot, &EffectChainState::slotOutputMeter); }
-float TapeEngine::getSendSlotInputMeter (int send, int slot) const noexcept { return meter (getSendChain (send), slot, &EffectChainState::slotInputMeter); }
-float TapeEngine::getSendSlotOutputMeter (int send, int slot) const noexcept { return meter (getSendChain (send), slot, &EffectChainState::slotOutputMeter); }
-TapeEngine::AnalyserBands TapeEngine::getTrackAnalyserBands (int track, int slot) const noexcept { return analyserBands (getTrackChain (track), slot); }
-TapeEngine::AnalyserBands TapeEngine::getSendAnalyserBands (int send, int slot) const noexcept { return analyserBands (getSendChain (send), slot); }
 
 // --- tempo sync -----------------------------------------------------------------------------
 
 namespace
 {
-// A slot that is not there reads as a freshly added module would.
+// A chain or slot that is not there reads as a freshly added module would.
 constexpr float absentDelayTime = rows::DelayTime.defaultValue;
 constexpr float absentChorusRate = rows::ChorusRate.defaultValue;
 constexpr float absentPhaserRate = rows::PhaserRate.defaultValue;
 } // namespace
 
-float TapeEngine::getDelayTime (const EffectChainState& chain, int slot) const noexcept
+float TapeEngine::getEffectiveDelayTime (ChainHandle handle, int slot) const noexcept
 {
-    if (! isSlot (slot))
+    const auto* chain = getChain (handle);
+    if (chain == nullptr || ! isSlot (slot))
         return absentDelayTime;
     const auto s = (size_t) slot;
-    return effectiveDelayTimeMs (chain.delaySync[s].load(), chain.delayDivision[s].load(), chain.delayTime[s].load(), bpm.load());
+    return effectiveDelayTimeMs (chain->delaySync[s].load(), chain->delayDivision[s].load(), chain->delayTime[s].load(), bpm.load());
 }
 
-float TapeEngine::getChorusRate (const EffectChainState& chain, int slot) const noexcept
+float TapeEngine::getEffectiveChorusRate (ChainHandle handle, int slot) const noexcept
 {
-    if (! isSlot (slot))
+    const auto* chain = getChain (handle);
+    if (chain == nullptr || ! isSlot (slot))
         return absentChorusRate;
     const auto s = (size_t) slot;
-    return effectiveModulationRateHz (chain.chorusSync[s].load(), chain.chorusDivision[s].load(), chain.chorusRate[s].load(), bpm.load());
+    return effectiveModulationRateHz (chain->chorusSync[s].load(), chain->chorusDivision[s].load(), chain->chorusRate[s].load(), bpm.load());
 }
 
-float TapeEngine::getPhaserRate (const EffectChainState& chain, int slot) const noexcept
+float TapeEngine::getEffectivePhaserRate (ChainHandle handle, int slot) const noexcept
 {
-    if (! isSlot (slot))
+    const auto* chain = getChain (handle);
+    if (chain == nullptr || ! isSlot (slot))
         return absentPhaserRate;
     const auto s = (size_t) slot;
-    return effectiveModulationRateHz (chain.phaserSync[s].load(), chain.phaserDivision[s].load(), chain.phaserRate[s].load(), bpm.load());
+    return effectiveModulationRateHz (chain->phaserSync[s].load(), chain->phaserDivision[s].load(), chain->phaserRate[s].load(), bpm.load());
 }
-
-namespace
-{
-using ChainValue = float (TapeEngine::*) (const EffectChainState&, int) const noexcept;
-
-float valueOf (const TapeEngine& engine, const EffectChainState* chain, int slot, ChainValue getter, float fallback) noexcept
-{
-    return chain != nullptr ? (engine.*getter) (*chain, slot) : fallback;
-}
-} // namespace
-
-float TapeEngine::getTrackEffectiveDelayTime (int track, int slot) const noexcept { return valueOf (*this, getTrackChain (track), slot, &TapeEngine::getDelayTime, absentDelayTime); }
-float TapeEngine::getTrackEffectiveChorusRate (int track, int slot) const noexcept { return valueOf (*this, getTrackChain (track), slot, &TapeEngine::getChorusRate, absentChorusRate); }
-float TapeEngine::getTrackEffectivePhaserRate (int track, int slot) const noexcept { return valueOf (*this, getTrackChain (track), slot, &TapeEngine::getPhaserRate, absentPhaserRate); }
-float TapeEngine::getSendEffectiveDelayTime (int send, int slot) const noexcept { return valueOf (*this, getSendChain (send), slot, &TapeEngine::getDelayTime, absentDelayTime); }
-float TapeEngine::getSendEffectiveChorusRate (int send, int slot) const noexcept { return valueOf (*this, getSendChain (send), slot, &TapeEngine::getChorusRate, absentChorusRate); }
-float TapeEngine::getSendEffectivePhaserRate (int send, int slot) const noexcept { return valueOf (*this, getSendChain (send), slot, &TapeEngine::getPhaserRate, absentPhaserRate); }

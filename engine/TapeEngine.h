@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ChainHandle.h"
 #include "engine/EffectChainState.h"
 #include "engine/EngineTypes.h"
 #include "engine/TapeChunk.h"
@@ -126,33 +127,29 @@ public:
     bool hasUnexportedRecording() const noexcept;
 
     // --- effect chains: editing and parameters --------------------------------------------
-    EffectChainState* getTrackChain (int track) noexcept { return isTrack (track) ? &tracks[(size_t) track].chain : nullptr; }
-    EffectChainState* getSendChain (int send) noexcept { return isSend (send) ? &sends[(size_t) send].chain : nullptr; }
+    // Every chain accessor takes the handle of the chain it works on; a handle that names no
+    // chain makes a setter or an edit do nothing and a getter give its fallback.
+    EffectChainState* getChain (ChainHandle chain) noexcept;
 
-    int addTrackModule (int track, ModuleType type);
-    int addSendModule (int send, ModuleType type);
-    void removeTrackModule (int track, int slot) noexcept;
-    void removeSendModule (int send, int slot) noexcept;
+    // The slot the module went into, or -1 (no chain, the empty type, no free slot).
+    int addModule (ChainHandle chain, ModuleType type);
+    void removeModule (ChainHandle chain, int slot) noexcept;
     // Moving prepares each slot for the module it takes; without the memory nothing moves.
-    void moveTrackModule (int track, int from, int to) noexcept;
-    void moveSendModule (int send, int from, int to) noexcept;
-    void setTrackModuleBypass (int track, int slot, bool on) noexcept;
-    void setSendModuleBypass (int send, int slot, bool on) noexcept;
+    void moveModule (ChainHandle chain, int from, int to) noexcept;
+    void setModuleBypass (ChainHandle chain, int slot, bool on) noexcept;
     // Gives back what removed or moved modules held in every slot the audio thread has
     // caught up with (adding, removing and moving do this themselves; a slot the audio
     // thread has not yet prepared keeps its memory until the next call).
     void releaseUnusedModuleMemory() noexcept;
 
-#define VELLORAN_DECLARE_SLOT_SETTERS(Name, field, Type, ...)                 \
-    void setTrack##Name (int track, int slot, Type value) noexcept;           \
-    void setSend##Name (int send, int slot, Type value) noexcept;
-    VELLORAN_SLOT_PARAMETERS (VELLORAN_DECLARE_SLOT_SETTERS)
-#undef VELLORAN_DECLARE_SLOT_SETTERS
-#define VELLORAN_DECLARE_EQ_SETTERS(Name, field, ...)                         \
-    void setTrack##Name (int track, int slot, int band, float value) noexcept; \
-    void setSend##Name (int send, int slot, int band, float value) noexcept;
-    VELLORAN_EQ_PARAMETERS (VELLORAN_DECLARE_EQ_SETTERS)
-#undef VELLORAN_DECLARE_EQ_SETTERS
+#define VELLORAN_DECLARE_SLOT_SETTER(Name, field, Type, ...) \
+    void set##Name (ChainHandle chain, int slot, Type value) noexcept;
+    VELLORAN_SLOT_PARAMETERS (VELLORAN_DECLARE_SLOT_SETTER)
+#undef VELLORAN_DECLARE_SLOT_SETTER
+#define VELLORAN_DECLARE_EQ_SETTER(Name, field, ...) \
+    void set##Name (ChainHandle chain, int slot, int band, float value) noexcept;
+    VELLORAN_EQ_PARAMETERS (VELLORAN_DECLARE_EQ_SETTER)
+#undef VELLORAN_DECLARE_EQ_SETTER
 
     // --- device start, and the chains' preparation it makes (no callback running) ----------
     void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
@@ -218,44 +215,29 @@ public:
     static juce::Array<InputSourceOption> buildInputSourceList (const juce::StringArray& inputChannelNames);
 
     // --- effect chains --------------------------------------------------------------------
-    const EffectChainState* getTrackChain (int track) const noexcept { return isTrack (track) ? &tracks[(size_t) track].chain : nullptr; }
-    const EffectChainState* getSendChain (int send) const noexcept { return isSend (send) ? &sends[(size_t) send].chain : nullptr; }
-    int countTrackModules (int track) const noexcept;
-    int countSendModules (int send) const noexcept;
-    ModuleType getTrackModuleType (int track, int slot) const noexcept;
-    ModuleType getSendModuleType (int send, int slot) const noexcept;
-    bool getTrackModuleBypass (int track, int slot) const noexcept;
-    bool getSendModuleBypass (int send, int slot) const noexcept;
-    float getTrackSlotInputMeter (int track, int slot) const noexcept;
-    float getTrackSlotOutputMeter (int track, int slot) const noexcept;
-    float getSendSlotInputMeter (int send, int slot) const noexcept;
-    float getSendSlotOutputMeter (int send, int slot) const noexcept;
+    const EffectChainState* getChain (ChainHandle chain) const noexcept;
+    int countModules (ChainHandle chain) const noexcept;
+    ModuleType getModuleType (ChainHandle chain, int slot) const noexcept;
+    bool getModuleBypass (ChainHandle chain, int slot) const noexcept;
+    float getSlotInputMeter (ChainHandle chain, int slot) const noexcept;
+    float getSlotOutputMeter (ChainHandle chain, int slot) const noexcept;
 
-#define VELLORAN_DECLARE_SLOT_GETTERS(Name, field, Type, ...)                 \
-    Type getTrack##Name (int track, int slot) const noexcept;                 \
-    Type getSend##Name (int send, int slot) const noexcept;
-    VELLORAN_SLOT_PARAMETERS (VELLORAN_DECLARE_SLOT_GETTERS)
-#undef VELLORAN_DECLARE_SLOT_GETTERS
-#define VELLORAN_DECLARE_EQ_GETTERS(Name, field, ...)                         \
-    float getTrack##Name (int track, int slot, int band) const noexcept;      \
-    float getSend##Name (int send, int slot, int band) const noexcept;
-    VELLORAN_EQ_PARAMETERS (VELLORAN_DECLARE_EQ_GETTERS)
-#undef VELLORAN_DECLARE_EQ_GETTERS
+#define VELLORAN_DECLARE_SLOT_GETTER(Name, field, Type, ...) \
+    Type get##Name (ChainHandle chain, int slot) const noexcept;
+    VELLORAN_SLOT_PARAMETERS (VELLORAN_DECLARE_SLOT_GETTER)
+#undef VELLORAN_DECLARE_SLOT_GETTER
+#define VELLORAN_DECLARE_EQ_GETTER(Name, field, ...) \
+    float get##Name (ChainHandle chain, int slot, int band) const noexcept;
+    VELLORAN_EQ_PARAMETERS (VELLORAN_DECLARE_EQ_GETTER)
+#undef VELLORAN_DECLARE_EQ_GETTER
 
-    // Tempo-synced values as the modules use them.
-    float getDelayTime (const EffectChainState& chain, int slot) const noexcept;
-    float getChorusRate (const EffectChainState& chain, int slot) const noexcept;
-    float getPhaserRate (const EffectChainState& chain, int slot) const noexcept;
-    float getTrackEffectiveDelayTime (int track, int slot) const noexcept;
-    float getTrackEffectiveChorusRate (int track, int slot) const noexcept;
-    float getTrackEffectivePhaserRate (int track, int slot) const noexcept;
-    float getSendEffectiveDelayTime (int send, int slot) const noexcept;
-    float getSendEffectiveChorusRate (int send, int slot) const noexcept;
-    float getSendEffectivePhaserRate (int send, int slot) const noexcept;
+    // The tempo-synced time and rates as the modules use them.
+    float getEffectiveDelayTime (ChainHandle chain, int slot) const noexcept;
+    float getEffectiveChorusRate (ChainHandle chain, int slot) const noexcept;
+    float getEffectivePhaserRate (ChainHandle chain, int slot) const noexcept;
 
     using AnalyserBands = std::array<float, AnalyserState::numBands>;
-    AnalyserBands getTrackAnalyserBands (int track, int slot) const noexcept;
-    AnalyserBands getSendAnalyserBands (int send, int slot) const noexcept;
+    AnalyserBands getAnalyserBands (ChainHandle chain, int slot) const noexcept;
 
     // === audio thread =======================================================================
     void audioDeviceIOCallbackWithContext (const float* const* inputChannelData,
@@ -405,9 +387,6 @@ private:
     uint32_t takenCountInTicket = 0;
 
     // === message thread =====================================================================
-    int addModule (EffectChainState* chain, ModuleType type);
-    void removeModule (EffectChainState* chain, int slot) noexcept;
-    void moveModule (EffectChainState* chain, int from, int to) noexcept;
     void revokeCountIn() noexcept;
     void waitForArmHandoff (int index) const noexcept;
     juce::String renderMix (const juce::File& target, const ExportSettings& request);

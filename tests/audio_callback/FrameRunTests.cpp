@@ -37,13 +37,13 @@ void randomiseSlot (TapeEngine& e, int family, int chain, int slot, std::mt19937
     chaintest::randomiseSlot (e, family, chain, slot, random);
     if (family == chaintest::trackFamily)
     {
-        e.setTrackDelayMix (chain, slot, 0.7f);
-        e.setTrackReverbMix (chain, slot, 0.6f);
+        e.setDelayMix (ChainHandle::track (chain), slot, 0.7f);
+        e.setReverbMix (ChainHandle::track (chain), slot, 0.6f);
     }
     else
     {
-        e.setSendDelayMix (chain, slot, 0.7f);
-        e.setSendReverbMix (chain, slot, 0.6f);
+        e.setDelayMix (ChainHandle::send (chain), slot, 0.7f);
+        e.setReverbMix (ChainHandle::send (chain), slot, 0.6f);
     }
 }
 
@@ -61,13 +61,13 @@ void setUpSession (EngineRig& rig)
     for (int k = 0; k < 3; ++k)
         for (int s = 0; s < moduleCounts[k]; ++s)
         {
-            ASSERT_EQ (e.addTrackModule (k, static_cast<MT> ((k * 5 + s) % 12 + 1)), s);
+            ASSERT_EQ (e.addModule (ChainHandle::track (k), static_cast<MT> ((k * 5 + s) % 12 + 1)), s);
             randomiseSlot (e, chaintest::trackFamily, k, s, random);
         }
     for (int j = 0; j < numSends; ++j)
         for (int s = 0; s < 4; ++s)
         {
-            ASSERT_EQ (e.addSendModule (j, static_cast<MT> ((j * 4 + s + 6) % 12 + 1)), s);
+            ASSERT_EQ (e.addModule (ChainHandle::send (j), static_cast<MT> ((j * 4 + s + 6) % 12 + 1)), s);
             randomiseSlot (e, chaintest::sendFamily, j, s, random);
         }
 
@@ -205,14 +205,14 @@ TEST (FrameRuns, ABlockTakenInRunsGivesWhatItsFramesGiveOneByOne)
     {
         for (int k = 0; k < numTracks; ++k)
         {
-            EXPECT_EQ (bits (byRuns->getTrackSlotInputMeter (k, s)), bits (byFrames->getTrackSlotInputMeter (k, s)));
-            EXPECT_EQ (bits (byRuns->getTrackSlotOutputMeter (k, s)), bits (byFrames->getTrackSlotOutputMeter (k, s)));
-            EXPECT_EQ (byRuns->getTrackAnalyserBands (k, s), byFrames->getTrackAnalyserBands (k, s));
+            EXPECT_EQ (bits (byRuns->getSlotInputMeter (ChainHandle::track (k), s)), bits (byFrames->getSlotInputMeter (ChainHandle::track (k), s)));
+            EXPECT_EQ (bits (byRuns->getSlotOutputMeter (ChainHandle::track (k), s)), bits (byFrames->getSlotOutputMeter (ChainHandle::track (k), s)));
+            EXPECT_EQ (byRuns->getAnalyserBands (ChainHandle::track (k), s), byFrames->getAnalyserBands (ChainHandle::track (k), s));
         }
         for (int j = 0; j < numSends; ++j)
         {
-            EXPECT_EQ (bits (byRuns->getSendSlotOutputMeter (j, s)), bits (byFrames->getSendSlotOutputMeter (j, s)));
-            EXPECT_EQ (byRuns->getSendAnalyserBands (j, s), byFrames->getSendAnalyserBands (j, s));
+            EXPECT_EQ (bits (byRuns->getSlotOutputMeter (ChainHandle::send (j), s)), bits (byFrames->getSlotOutputMeter (ChainHandle::send (j), s)));
+            EXPECT_EQ (byRuns->getAnalyserBands (ChainHandle::send (j), s), byFrames->getAnalyserBands (ChainHandle::send (j), s));
         }
     }
     EXPECT_EQ (byRuns->getClickCounter(), byFrames->getClickCounter());

@@ -191,11 +191,11 @@ TEST (Mix, ASendTailRingsOnAfterItsInputFallsSilent)
     rig->setMonitorMode (0, MonitorMode::in);
     rig->setInputSource (0, InputSource::monoChannel + 0);
     rig->setSendLevel (0, 0, 1.0f);
-    const auto slot = rig->addSendModule (0, ModuleType::delay);
-    rig->setSendDelaySync (0, slot, false);
-    rig->setSendDelayTime (0, slot, 50.0f);
-    rig->setSendDelayFeedback (0, slot, 0.0f);
-    rig->setSendDelayMix (0, slot, 1.0f);
+    const auto slot = rig->addModule (ChainHandle::send (0), ModuleType::delay);
+    rig->setDelaySync (ChainHandle::send (0), slot, false);
+    rig->setDelayTime (ChainHandle::send (0), slot, 50.0f);
+    rig->setDelayFeedback (ChainHandle::send (0), slot, 0.0f);
+    rig->setDelayMix (ChainHandle::send (0), slot, 1.0f);
     rig.run (512); // the module is taken at a block start
 
     CallbackBuffers impulse (2, 2, 512);

@@ -37,9 +37,9 @@ TEST (NonFiniteRecovery, ANonFiniteInputSampleDoesNotSilenceThePreTapeChainForGo
         constexpr int block = 512;
         EngineRig rig (rate, block, 2, 2);
         monitorInput (*rig, 0, 0);
-        const auto slot = rig->addTrackModule (0, ModuleType::filter);
+        const auto slot = rig->addModule (ChainHandle::track (0), ModuleType::filter);
         ASSERT_EQ (slot, 0);
-        rig->setTrackFilterAmount (0, slot, -1.0f); // the 260 Hz low-pass alone
+        rig->setFilterAmount (ChainHandle::track (0), slot, -1.0f); // the 260 Hz low-pass alone
 
         // One bad sample on the left, then a steady 0.5 on both sides.
         CallbackBuffers first (2, 2, block);
@@ -78,12 +78,12 @@ TEST (NonFiniteRecovery, AnOverflowIntoASendDoesNotBreakItsDelayForGood)
     rig->setVolumeDb (0, 12.0f);
     rig->setSendLevel (0, 0, 1.0f);
 
-    const auto slot = rig->addSendModule (0, ModuleType::delay);
+    const auto slot = rig->addModule (ChainHandle::send (0), ModuleType::delay);
     ASSERT_EQ (slot, 0);
-    rig->setSendDelaySync (0, slot, false);
-    rig->setSendDelayTime (0, slot, 20.0f); // 960 samples at 48 kHz
-    rig->setSendDelayFeedback (0, slot, 0.0f);
-    rig->setSendDelayMix (0, slot, 1.0f);
+    rig->setDelaySync (ChainHandle::send (0), slot, false);
+    rig->setDelayTime (ChainHandle::send (0), slot, 20.0f); // 960 samples at 48 kHz
+    rig->setDelayFeedback (ChainHandle::send (0), slot, 0.0f);
+    rig->setDelayMix (ChainHandle::send (0), slot, 1.0f);
     constexpr int delaySamples = 960;
 
     rig.setInput (0, FLT_MAX); // +12 dB of full float range: the track output overflows
@@ -128,8 +128,8 @@ TEST (NonFiniteRecovery, MetersFallBackAfterAnOverflow)
 
     // Track 0: a Utility at +24 dB whose output overflows.
     monitorInput (*rig, 0, InputSource::monoChannel + 0);
-    const auto slot = rig->addTrackModule (0, ModuleType::utility);
-    rig->setTrackUtilityGain (0, slot, 24.0f);
+    const auto slot = rig->addModule (ChainHandle::track (0), ModuleType::utility);
+    rig->setUtilityGain (ChainHandle::track (0), slot, 24.0f);
 
     // Track 1: input plus tape overflows before the fader, and the fader overflows again.
     monitorInput (*rig, 1, InputSource::monoChannel + 0);
@@ -145,8 +145,8 @@ TEST (NonFiniteRecovery, MetersFallBackAfterAnOverflow)
     constexpr int blocks = 600;
     rig.run (blocks * 512);
     const auto ceiling = (double) FLT_MAX * std::pow (0.82, blocks);
-    EXPECT_LE (rig->getTrackSlotInputMeter (0, slot), ceiling);
-    EXPECT_LE (rig->getTrackSlotOutputMeter (0, slot), ceiling);
+    EXPECT_LE (rig->getSlotInputMeter (ChainHandle::track (0), slot), ceiling);
+    EXPECT_LE (rig->getSlotOutputMeter (ChainHandle::track (0), slot), ceiling);
     EXPECT_LE (rig->getTapeMeter (1), ceiling);
     EXPECT_LE (rig->getOutputMeter (1), ceiling);
 }

@@ -143,9 +143,9 @@ TEST_F (TimerTest, EachTickMovesThePicturesByTheClocksFrameTime)
 {
     engine->setBpm (30.0f);
     show ({ utility, chorus, phaser });
-    engine->setSendPhaserSync (1, 2, true);
-    engine->setSendPhaserDivision (1, 2, 0); // 1/1
-    ASSERT_NEAR (clocked->getEffectivePhaserRate (2), 0.125f, 1e-6f);
+    engine->setPhaserSync (ChainHandle::send (1), 2, true);
+    engine->setPhaserDivision (ChainHandle::send (1), 2, 0); // 1/1
+    ASSERT_NEAR (engine->getEffectivePhaserRate (clocked->getShownChain(), 2), 0.125f, 1e-6f);
 
     struct Row
     {
@@ -189,7 +189,7 @@ TEST_F (TimerTest, ABypassedModuleStandsStillAndResumesWhereItStood)
     for (double ms = 1000.0; ms <= 1160.0; ms += 16.0)
         tickAt (ms);
 
-    engine->setSendModuleBypass (1, 0, true);
+    engine->setModuleBypass (ChainHandle::send (1), 0, true);
     const auto phase = timed.chorusPhase (0), speed = timed.chorusSpeed (0);
     const auto phaserPhase = timed.phaserPhase (1);
     tickAt (1176.0);
@@ -198,7 +198,7 @@ TEST_F (TimerTest, ABypassedModuleStandsStillAndResumesWhereItStood)
     EXPECT_EQ (timed.chorusSpeed (0), speed);
     EXPECT_GT (timed.phaserPhase (1), phaserPhase); // its neighbour runs on
 
-    engine->setSendModuleBypass (1, 0, false);
+    engine->setModuleBypass (ChainHandle::send (1), 0, false);
     tickAt (1208.0);
     const auto resumedSpeed = speed + (target (0.5) - speed) * 0.16;
     EXPECT_NEAR (timed.chorusSpeed (0), resumedSpeed, 1e-6);
@@ -221,7 +221,7 @@ TEST_F (TimerTest, AMovedModuleContinuesFromItsNewSlotsPhase)
     ASSERT_NE (slot2Phase, slot5Phase);
     EXPECT_EQ (timed.chorusPhase (5), slot5Phase); // nothing in slot 5 meanwhile
 
-    clocked->moveModule (2, 5);
+    engine->moveModule (clocked->getShownChain(), 2, 5);
     clocked->refreshFromEngine();
     tickAt (1432.0);
     const auto speed = slot5Speed + (target (0.5) - slot5Speed) * 0.16;

@@ -230,8 +230,8 @@ TEST_F (ChainPanelTest, TheCloseButtonRemovesItsModule)
 {
     setTypes (trackChain (0), { F, 2, 3, 12 });
     panel->setTrackIndex (0);
-    panel->setCompressorRatio (2, 12.0f);
-    panel->setSlotBypass (2, true);
+    engine->setCompressorRatio (panel->getShownChain(), 2, 12.0f);
+    engine->setModuleBypass (panel->getShownChain(), 2, true);
     auto& chain = trackChain (0);
     chain.slotResetRequest[2].store (false);
 
@@ -292,7 +292,7 @@ TEST_F (ChainPanelTest, TypedFrequenciesReachTheBand)
     for (const auto& row : rows)
     {
         SCOPED_TRACE (std::string ("\"") + row.typed + "\"");
-        panel->setEqFrequency (1, 2, 420.0f);
+        engine->setEqFrequency (panel->getShownChain(), 1, 2, 420.0f);
         panel->refreshFromEngine();
         field.setText (row.typed, false);
         field.onReturnKey();
@@ -320,7 +320,7 @@ TEST_F (ChainPanelTest, LeavingAFrequencyFieldStoresOnlyWhatWasTyped)
     EXPECT_FLOAT_EQ (stored(), 1234.0f);
     EXPECT_EQ (field.getText(), "1.2k");
 
-    panel->setEqFrequency (0, 3, 5432.0f); // shown as "5.4k" by a refresh
+    engine->setEqFrequency (panel->getShownChain(), 0, 3, 5432.0f); // shown as "5.4k" by a refresh
     panel->refreshFromEngine();
     field.onFocusLost();
     EXPECT_FLOAT_EQ (stored(), 5432.0f);

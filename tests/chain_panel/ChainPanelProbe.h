@@ -144,8 +144,8 @@ struct DefaultLook
 
 struct ChainPanelTest : ::testing::Test
 {
-    EffectChainState& trackChain (int track) { return *engine->getTrackChain (track); }
-    EffectChainState& sendChain (int send) { return *engine->getSendChain (send); }
+    EffectChainState& trackChain (int track) { return *engine->getChain (ChainHandle::track (track)); }
+    EffectChainState& sendChain (int send) { return *engine->getChain (ChainHandle::send (send)); }
 
     // Puts types into slots as they are, bypassing the add rules (gaps, unknown types).
     static void setTypes (EffectChainState& chain, const std::vector<int>& types)

@@ -32,12 +32,12 @@ TEST_F (ChainPanelTest, TheSameFixedSetOfControlsWhateverIsShown)
         EXPECT_EQ (probe.slotControls (slot).size(), 56u);
 
     for (int type = 1; type <= 12; ++type)
-        engine->addSendModule (1, static_cast<ModuleType> (type)); // eight fit, the rest are refused
+        engine->addModule (ChainHandle::send (1), static_cast<ModuleType> (type)); // eight fit, the rest are refused
     panel->setSendIndex (1);
     EXPECT_EQ (childrenOf (probe.content()), before);
 
-    engine->removeSendModule (1, 3);
-    engine->addTrackModule (2, ModuleType::eq);
+    engine->removeModule (ChainHandle::send (1), 3);
+    engine->addModule (ChainHandle::track (2), ModuleType::eq);
     panel->setTrackIndex (2);
     EXPECT_EQ (childrenOf (probe.content()), before);
 
@@ -132,17 +132,17 @@ TEST_F (ChainPanelTest, TheActiveListSkipsGaps)
 TEST_F (ChainPanelTest, TheAddButtonIsDisabledOnlyWhenTheChainIsFull)
 {
     for (int n = 0; n < 7; ++n)
-        engine->addTrackModule (0, ModuleType::utility);
+        engine->addModule (ChainHandle::track (0), ModuleType::utility);
     panel->refreshFromEngine();
     EXPECT_TRUE (probe.addModuleButton().isVisible());
     EXPECT_TRUE (probe.addModuleButton().isEnabled());
 
-    engine->addTrackModule (0, ModuleType::filter);
+    engine->addModule (ChainHandle::track (0), ModuleType::filter);
     panel->refreshFromEngine();
     EXPECT_TRUE (probe.addModuleButton().isVisible());
     EXPECT_FALSE (probe.addModuleButton().isEnabled());
 
-    engine->removeTrackModule (0, 4);
+    engine->removeModule (ChainHandle::track (0), 4);
     panel->refreshFromEngine();
     EXPECT_TRUE (probe.addModuleButton().isEnabled());
 }
@@ -156,7 +156,7 @@ TEST_F (ChainPanelTest, TempoSyncedKnobsTakeTheirRangeAndTextFromTheSyncState)
     {
         const char* what;
         ModuleType type;
-        std::function<void (TrackControlChain&, int slot)> setUp;
+        std::function<void (TapeEngine&, ChainHandle, int slot)> setUp;
         juce::Slider& (TrackControlChainProbe::*knob) (int, int);
         juce::TextButton& (TrackControlChainProbe::*button) (int);
         double low, high, value, doubleClick;
@@ -164,24 +164,24 @@ TEST_F (ChainPanelTest, TempoSyncedKnobsTakeTheirRangeAndTextFromTheSyncState)
     };
     using P = TrackControlChainProbe;
     const Row rows[] = {
-        { "new delay: synced to a quarter", ModuleType::delay, [] (TrackControlChain&, int) {}, &P::delayKnob,
+        { "new delay: synced to a quarter", ModuleType::delay, [] (TapeEngine&, ChainHandle, int) {}, &P::delayKnob,
           &P::delaySyncButton, 0, 7, 2, 2, "1/4" },
-        { "delay free", ModuleType::delay, [] (TrackControlChain& p, int s) { p.setDelaySync (s, false); },
+        { "delay free", ModuleType::delay, [] (TapeEngine& e, ChainHandle c, int s) { e.setDelaySync (c, s, false); },
           &P::delayKnob, &P::delaySyncButton, 20, 2000, 380, 380, "380ms" },
         { "delay free, half a millisecond rounds away from zero", ModuleType::delay,
-          [] (TrackControlChain& p, int s) { p.setDelaySync (s, false); p.setDelayTime (s, 20.5f); },
+          [] (TapeEngine& e, ChainHandle c, int s) { e.setDelaySync (c, s, false); e.setDelayTime (c, s, 20.5f); },
           &P::delayKnob, &P::delaySyncButton, 20, 2000, 21, 380, "21ms" },
-        { "delay synced to a triplet eighth", ModuleType::delay, [] (TrackControlChain& p, int s) { p.setDelayDivision (s, 5); },
+        { "delay synced to a triplet eighth", ModuleType::delay, [] (TapeEngine& e, ChainHandle c, int s) { e.setDelayDivision (c, s, 5); },
           &P::delayKnob, &P::delaySyncButton, 0, 7, 5, 2, "1/8T" },
-        { "new chorus: free at half a hertz", ModuleType::chorus, [] (TrackControlChain&, int) {}, &P::chorusKnob,
+        { "new chorus: free at half a hertz", ModuleType::chorus, [] (TapeEngine&, ChainHandle, int) {}, &P::chorusKnob,
           &P::chorusSyncButton, 0.05, 10, 0.5, 0.5, "0.50Hz" },
         { "chorus synced to a dotted eighth", ModuleType::chorus,
-          [] (TrackControlChain& p, int s) { p.setChorusSync (s, true); p.setChorusDivision (s, 4); },
+          [] (TapeEngine& e, ChainHandle c, int s) { e.setChorusSync (c, s, true); e.setChorusDivision (c, s, 4); },
           &P::chorusKnob, &P::chorusSyncButton, 0, 7, 4, 2, "1/8." },
-        { "phaser free", ModuleType::phaser, [] (TrackControlChain& p, int s) { p.setPhaserRate (s, 1.25f); },
+        { "phaser free", ModuleType::phaser, [] (TapeEngine& e, ChainHandle c, int s) { e.setPhaserRate (c, s, 1.25f); },
           &P::phaserKnob, &P::phaserSyncButton, 0.05, 10, 1.25, 0.5, "1.25Hz" },
         { "phaser synced to a whole note", ModuleType::phaser,
-          [] (TrackControlChain& p, int s) { p.setPhaserSync (s, true); p.setPhaserDivision (s, 0); },
+          [] (TapeEngine& e, ChainHandle c, int s) { e.setPhaserSync (c, s, true); e.setPhaserDivision (c, s, 0); },
           &P::phaserKnob, &P::phaserSyncButton, 0, 7, 0, 2, "1/1" },
     };
 
@@ -190,10 +190,10 @@ TEST_F (ChainPanelTest, TempoSyncedKnobsTakeTheirRangeAndTextFromTheSyncState)
         SCOPED_TRACE (row.what);
         setTypes (sendChain (1), {});
         panel->setSendIndex (1);
-        panel->addModule (ModuleType::utility);
-        const auto slot = panel->addModule (row.type);
+        engine->addModule (panel->getShownChain(), ModuleType::utility);
+        const auto slot = engine->addModule (panel->getShownChain(), row.type);
         ASSERT_EQ (slot, 1);
-        row.setUp (*panel, slot);
+        row.setUp (*engine, panel->getShownChain(), slot);
         panel->refreshFromEngine();
 
         auto& knob = (probe.*row.knob) (slot, 0);
@@ -210,20 +210,20 @@ TEST_F (ChainPanelTest, EveryControlShowsItsParameter)
     panel->setSendIndex (2);
     for (auto type : { ModuleType::filter, ModuleType::eq, ModuleType::compressor, ModuleType::noiseGate,
                        ModuleType::limiter, ModuleType::saturation, ModuleType::reverb, ModuleType::utility })
-        panel->addModule (type);
+        engine->addModule (panel->getShownChain(), type);
     // Values on each control's step, away from the defaults.
-    panel->setFilterAmount (0, -0.4f);
-    panel->setEqGain (1, 4, -6.5f);
-    panel->setEqQ (1, 2, 3.3f);
-    panel->setCompressorThreshold (2, -30.0f);
-    panel->setCompressorMakeup (2, 7.5f);
-    panel->setNoiseGateRelease (3, 400.0f);
-    panel->setLimiterThreshold (4, -3.0f);
-    panel->setSaturationDrive (5, 0.9f);
-    panel->setSaturationMode (5, 1);
-    panel->setReverbDamping (6, 0.6f);
-    panel->setUtilityBalance (7, -0.25f);
-    panel->setSlotBypass (6, true);
+    engine->setFilterAmount (panel->getShownChain(), 0, -0.4f);
+    engine->setEqGain (panel->getShownChain(), 1, 4, -6.5f);
+    engine->setEqQ (panel->getShownChain(), 1, 2, 3.3f);
+    engine->setCompressorThreshold (panel->getShownChain(), 2, -30.0f);
+    engine->setCompressorMakeup (panel->getShownChain(), 2, 7.5f);
+    engine->setNoiseGateRelease (panel->getShownChain(), 3, 400.0f);
+    engine->setLimiterThreshold (panel->getShownChain(), 4, -3.0f);
+    engine->setSaturationDrive (panel->getShownChain(), 5, 0.9f);
+    engine->setSaturationMode (panel->getShownChain(), 5, 1);
+    engine->setReverbDamping (panel->getShownChain(), 6, 0.6f);
+    engine->setUtilityBalance (panel->getShownChain(), 7, -0.25f);
+    engine->setModuleBypass (panel->getShownChain(), 6, true);
     panel->refreshFromEngine();
 
     EXPECT_NEAR (probe.filterKnob (0).getValue(), -0.4, 1e-6);
@@ -264,7 +264,7 @@ TEST_F (ChainPanelTest, KnobsAndSlidersDoubleClickToTheParametersDefault)
 
 TEST_F (ChainPanelTest, DefaultEqBandsReadAsTheirFrequencies)
 {
-    panel->addModule (ModuleType::eq);
+    engine->addModule (panel->getShownChain(), ModuleType::eq);
     panel->refreshFromEngine();
     const char* expected[] = { "80", "180", "420", "1.2k", "4.2k", "9.6k" };
     for (int band = 0; band < numEqBands; ++band)
@@ -393,19 +393,19 @@ TEST_F (ChainPanelTest, ARefreshFiresNoCallback)
     {
         for (auto type : { ModuleType::delay, ModuleType::chorus, ModuleType::phaser, ModuleType::eq, ModuleType::saturation,
                            ModuleType::compressor, ModuleType::utility, ModuleType::filter })
-            panel->addModule (type);
-        panel->setDelaySync (0, false);       // the time knob leaves 0..7 for 20..2000
-        panel->setDelayTime (0, 1500.0f);
-        panel->setChorusSync (1, true);       // the rate knob leaves 0.05..10 for 0..7
-        panel->setChorusRate (1, 9.0f);
-        panel->setPhaserSync (2, true);
-        panel->setPhaserDivision (2, 7);
-        panel->setEqFrequency (3, 2, 2500.0f);
-        panel->setSaturationMode (4, 1);
-        panel->setSlotBypass (5, true);
-        panel->setCompressorRatio (5, 12.0f);
-        panel->setUtilityGain (6, -20.0f);
-        panel->setFilterAmount (7, 0.7f);
+            engine->addModule (panel->getShownChain(), type);
+        engine->setDelaySync (panel->getShownChain(), 0, false);       // the time knob leaves 0..7 for 20..2000
+        engine->setDelayTime (panel->getShownChain(), 0, 1500.0f);
+        engine->setChorusSync (panel->getShownChain(), 1, true);       // the rate knob leaves 0.05..10 for 0..7
+        engine->setChorusRate (panel->getShownChain(), 1, 9.0f);
+        engine->setPhaserSync (panel->getShownChain(), 2, true);
+        engine->setPhaserDivision (panel->getShownChain(), 2, 7);
+        engine->setEqFrequency (panel->getShownChain(), 3, 2, 2500.0f);
+        engine->setSaturationMode (panel->getShownChain(), 4, 1);
+        engine->setModuleBypass (panel->getShownChain(), 5, true);
+        engine->setCompressorRatio (panel->getShownChain(), 5, 12.0f);
+        engine->setUtilityGain (panel->getShownChain(), 6, -20.0f);
+        engine->setFilterAmount (panel->getShownChain(), 7, 0.7f);
         panel->refreshFromEngine();
     };
 
@@ -415,13 +415,13 @@ TEST_F (ChainPanelTest, ARefreshFiresNoCallback)
     panel->setInputSources (TapeEngine::buildInputSourceList ({ "A", "B", "C" }));
     panel->setTrackIndex (1);
     fillChain();
-    panel->setDelaySync (0, true);
-    panel->setChorusSync (1, false);
+    engine->setDelaySync (panel->getShownChain(), 0, true);
+    engine->setChorusSync (panel->getShownChain(), 1, false);
     panel->refreshFromEngine();
     panel->setSendIndex (2);
     fillChain();
-    panel->removeModule (2);
-    panel->moveModule (0, 6);
+    engine->removeModule (panel->getShownChain(), 2);
+    engine->moveModule (panel->getShownChain(), 0, 6);
     panel->refreshFromEngine();
     panel->setTrackIndex (0);
     panel->setInputSources ({});

@@ -127,7 +127,7 @@ TEST_F (DropTest, ADropMovesTheModuleBeforeTheFaceUnderThePointer)
         SCOPED_TRACE (row.what);
         setTypes (sendChain (1), { F, 0, E, 0, U });
         panel->refreshFromEngine();
-        engine->setSendUtilityGain (1, 4, -6.0f); // not refreshed yet
+        engine->setUtilityGain (ChainHandle::send (1), 4, -6.0f); // not refreshed yet
 
         content.itemDragEnter (fromHandle (row.slot, row.x));
         content.itemDropped (fromHandle (row.slot, row.x));
@@ -148,7 +148,7 @@ TEST_F (DropTest, ADropOfAModuleNoLongerShownMovesNothing)
 {
     auto& content = probe.content();
     content.itemDragEnter (fromHandle (0, 500));
-    engine->removeSendModule (1, 0);
+    engine->removeModule (ChainHandle::send (1), 0);
     panel->refreshFromEngine();
 
     content.itemDropped (fromHandle (0, 500));

@@ -197,7 +197,7 @@ TEST_F (ChainPanelTest, TheSpectrumShowsItsBandsOrItsBypassLine)
     setTypes (sendChain (0), { spectrum });
     analyse (sendChain (0), 0, click);
     panel->setSendIndex (0);
-    ASSERT_EQ (panel->getAnalyserBands (0)[30], 1.0f);
+    ASSERT_EQ (engine->getAnalyserBands (panel->getShownChain(), 0)[30], 1.0f);
     const auto box = FaceGeometry::spectrumBox (probe.faceBounds (0));
     ASSERT_EQ (box, juce::Rectangle<int> (14, 64, 420, 128));
 
@@ -207,7 +207,7 @@ TEST_F (ChainPanelTest, TheSpectrumShowsItsBandsOrItsBypassLine)
     EXPECT_GT (area, 0.1f) << "the area under it";
     EXPECT_LT (area, 0.3f);
 
-    engine->setSendModuleBypass (0, 0, true);
+    engine->setModuleBypass (ChainHandle::send (0), 0, true);
     panel->refreshFromEngine();
     painted = paintFaces (probe);
     EXPECT_EQ (painted.image.getPixelAt (201, box.getY() + 8), AppColours::background);
@@ -284,17 +284,17 @@ TEST_F (ChainPanelTest, FacesRenderForALook)
             setMeters (*chain, slot, 0.3f + 0.08f * (float) slot, 0.9f - 0.07f * (float) slot);
             analyse (*chain, slot, music);
         }
-    engine->setTrackFilterAmount (1, 0, -0.6f);
-    engine->setTrackEqGain (1, 1, 1, 6.5f);
-    engine->setTrackEqGain (1, 1, 4, -3.0f);
-    engine->setTrackDelaySync (1, 6, false);
-    engine->setTrackDelayTime (1, 6, 120.0f);
-    engine->setTrackDelayFeedback (1, 6, 0.8f);
-    engine->setTrackReverbSize (1, 7, 0.9f);
-    engine->setTrackReverbMix (1, 7, 0.7f);
-    engine->setSendChorusDepth (1, 0, 0.4f);
-    engine->setSendPhaserCentre (1, 1, 1800.0f);
-    engine->setSendUtilityBalance (1, 3, -0.35f);
+    engine->setFilterAmount (ChainHandle::track (1), 0, -0.6f);
+    engine->setEqGain (ChainHandle::track (1), 1, 1, 6.5f);
+    engine->setEqGain (ChainHandle::track (1), 1, 4, -3.0f);
+    engine->setDelaySync (ChainHandle::track (1), 6, false);
+    engine->setDelayTime (ChainHandle::track (1), 6, 120.0f);
+    engine->setDelayFeedback (ChainHandle::track (1), 6, 0.8f);
+    engine->setReverbSize (ChainHandle::track (1), 7, 0.9f);
+    engine->setReverbMix (ChainHandle::track (1), 7, 0.7f);
+    engine->setChorusDepth (ChainHandle::send (1), 0, 0.4f);
+    engine->setPhaserCentre (ChainHandle::send (1), 1, 1800.0f);
+    engine->setUtilityBalance (ChainHandle::send (1), 3, -0.35f);
 
     for (const auto& [send, name] : { std::pair { false, "pre-tape" }, std::pair { true, "send" } })
     {

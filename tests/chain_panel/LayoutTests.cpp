@@ -341,10 +341,10 @@ TEST_F (ChainPanelTest, PanelsRenderForALook)
 {
     for (auto type : { ModuleType::filter, ModuleType::eq, ModuleType::compressor, ModuleType::noiseGate,
                        ModuleType::limiter, ModuleType::saturation, ModuleType::delay, ModuleType::chorus })
-        engine->addTrackModule (1, type);
-    engine->setTrackEqFrequency (1, 1, 0, 19999.0f);
-    engine->setTrackEqFrequency (1, 1, 1, 1001.0f);
-    engine->setTrackSaturationMode (1, 5, 1);
+        engine->addModule (ChainHandle::track (1), type);
+    engine->setEqFrequency (ChainHandle::track (1), 1, 0, 19999.0f);
+    engine->setEqFrequency (ChainHandle::track (1), 1, 1, 1001.0f);
+    engine->setSaturationMode (ChainHandle::track (1), 5, 1);
     engine->setInputSource (1, InputSource::monoChannel + 1);
     panel->setTrackIndex (1);
     panel->setInputSources (TapeEngine::buildInputSourceList ({ "Left", "Right" }));
@@ -365,9 +365,9 @@ TEST_F (ChainPanelTest, PanelsRenderForALook)
 
     for (auto type : { ModuleType::reverb, ModuleType::phaser, ModuleType::spectrumAnalyzer, ModuleType::utility,
                        ModuleType::delay, ModuleType::compressor, ModuleType::saturation, ModuleType::limiter })
-        engine->addSendModule (0, type);
-    engine->setSendModuleBypass (0, 3, true);
-    engine->setSendDelaySync (0, 4, false);
+        engine->addModule (ChainHandle::send (0), type);
+    engine->setModuleBypass (ChainHandle::send (0), 3, true);
+    engine->setDelaySync (ChainHandle::send (0), 4, false);
     panel->setSendIndex (0);
     const auto send = panel->createComponentSnapshot (panel->getLocalBounds(), true);
     keepSnapshot (send, "chain-send");

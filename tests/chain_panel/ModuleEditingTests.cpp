@@ -1,5 +1,5 @@
-// The panel's selection, its accessors of the shown chain, adding, removing and moving modules,
-// and the add menu.
+// The panel's selection, the engine's accessors reached with the panel's handle, adding,
+// removing and moving modules, and the add menu.
 #include "chain_panel/ChainPanelProbe.h"
 
 #include <cmath>
@@ -23,6 +23,8 @@ void clearResetRequests (EffectChainState& chain)
     for (auto& request : chain.slotResetRequest)
         request.store (false);
 }
+
+ChainHandle handleOf (bool send, int index) { return send ? ChainHandle::send (index) : ChainHandle::track (index); }
 } // namespace
 
 TEST_F (ChainPanelTest, SelectionIsClampedAndSwitchesTheKind)
@@ -60,43 +62,42 @@ TEST_F (ChainPanelTest, AccessorsActOnTheShownChainOnly)
         constexpr int slot = 5;
 #define VELLORAN_CHECK_ROW(Name, field, Type, low, high, ...)                                                      \
         {                                                                                                          \
-            panel->set##Name (slot, static_cast<Type> (high) + static_cast<Type> (1));                             \
-            const auto stored = chain.send ? engine->getSend##Name (chain.index, slot)                             \
-                                           : engine->getTrack##Name (chain.index, slot);                           \
-            EXPECT_EQ (panel->get##Name (slot), stored) << #Name;                                                  \
-            EXPECT_EQ (chain.send ? engine->getTrack##Name (chain.index, slot) : engine->getSend##Name (chain.index, slot), \
-                       engine->getTrack##Name (0, 0)) << #Name << " reached the other family";                     \
+            engine->set##Name (panel->getShownChain(), slot, static_cast<Type> (high) + static_cast<Type> (1));   \
+            const auto stored = engine->get##Name (handleOf (chain.send, chain.index), slot);                      \
+            EXPECT_EQ (engine->get##Name (panel->getShownChain(), slot), stored) << #Name;                         \
+            EXPECT_EQ (engine->get##Name (handleOf (! chain.send, chain.index), slot),                             \
+                       engine->get##Name (ChainHandle::track (0), 0)) << #Name << " reached the other family";     \
         }
         VELLORAN_SLOT_PARAMETERS (VELLORAN_CHECK_ROW)
 #undef VELLORAN_CHECK_ROW
 
-        panel->setCompressorRatio (slot, 0.5f);
-        EXPECT_FLOAT_EQ (panel->getCompressorRatio (slot), 1.0f);
-        panel->setEqFrequency (slot, 3, 30000.0f);
-        EXPECT_FLOAT_EQ (panel->getEqFrequency (slot, 3), 20000.0f);
+        engine->setCompressorRatio (panel->getShownChain(), slot, 0.5f);
+        EXPECT_FLOAT_EQ (engine->getCompressorRatio (panel->getShownChain(), slot), 1.0f);
+        engine->setEqFrequency (panel->getShownChain(), slot, 3, 30000.0f);
+        EXPECT_FLOAT_EQ (engine->getEqFrequency (panel->getShownChain(), slot, 3), 20000.0f);
         EXPECT_FLOAT_EQ (chain.send ? sendChain (chain.index).eqFrequency[slot][3].load()
                                     : trackChain (chain.index).eqFrequency[slot][3].load(),
                          20000.0f);
-        panel->setDelayDivision (slot, 9);
-        EXPECT_EQ (panel->getDelayDivision (slot), 7);
-        panel->setSaturationMode (slot, 5);
-        EXPECT_EQ (panel->getSaturationMode (slot), 5);
-        panel->setSlotBypass (slot, true);
-        EXPECT_TRUE (panel->getSlotBypass (slot));
+        engine->setDelayDivision (panel->getShownChain(), slot, 9);
+        EXPECT_EQ (engine->getDelayDivision (panel->getShownChain(), slot), 7);
+        engine->setSaturationMode (panel->getShownChain(), slot, 5);
+        EXPECT_EQ (engine->getSaturationMode (panel->getShownChain(), slot), 5);
+        engine->setModuleBypass (panel->getShownChain(), slot, true);
+        EXPECT_TRUE (engine->getModuleBypass (panel->getShownChain(), slot));
 
-        EXPECT_FLOAT_EQ (panel->getEqFrequency (0, 6), 1000.0f);
-        EXPECT_FLOAT_EQ (panel->getEqFrequency (8, 0), 1000.0f);
-        EXPECT_FLOAT_EQ (panel->getPhaserRate (8), 0.35f);
-        EXPECT_FLOAT_EQ (panel->getSaturationDrive (8), 0.5f);
-        EXPECT_TRUE (panel->getDelaySync (8));
-        EXPECT_EQ (panel->getChorusDivision (-1), 2);
-        EXPECT_EQ (panel->getSlotType (8), ModuleType::empty);
-        EXPECT_FALSE (panel->getSlotBypass (8));
-        EXPECT_FLOAT_EQ (panel->getSlotInputMeter (8), 0.0f);
-        EXPECT_FLOAT_EQ (panel->getEffectiveDelayTime (8), 380.0f);
-        EXPECT_FLOAT_EQ (panel->getEffectiveChorusRate (8), 0.5f);
-        EXPECT_FLOAT_EQ (panel->getEffectivePhaserRate (8), 0.5f);
-        for (auto band : panel->getAnalyserBands (8))
+        EXPECT_FLOAT_EQ (engine->getEqFrequency (panel->getShownChain(), 0, 6), 1000.0f);
+        EXPECT_FLOAT_EQ (engine->getEqFrequency (panel->getShownChain(), 8, 0), 1000.0f);
+        EXPECT_FLOAT_EQ (engine->getPhaserRate (panel->getShownChain(), 8), 0.35f);
+        EXPECT_FLOAT_EQ (engine->getSaturationDrive (panel->getShownChain(), 8), 0.5f);
+        EXPECT_TRUE (engine->getDelaySync (panel->getShownChain(), 8));
+        EXPECT_EQ (engine->getChorusDivision (panel->getShownChain(), -1), 2);
+        EXPECT_EQ (engine->getModuleType (panel->getShownChain(), 8), ModuleType::empty);
+        EXPECT_FALSE (engine->getModuleBypass (panel->getShownChain(), 8));
+        EXPECT_FLOAT_EQ (engine->getSlotInputMeter (panel->getShownChain(), 8), 0.0f);
+        EXPECT_FLOAT_EQ (engine->getEffectiveDelayTime (panel->getShownChain(), 8), 380.0f);
+        EXPECT_FLOAT_EQ (engine->getEffectiveChorusRate (panel->getShownChain(), 8), 0.5f);
+        EXPECT_FLOAT_EQ (engine->getEffectivePhaserRate (panel->getShownChain(), 8), 0.5f);
+        for (auto band : engine->getAnalyserBands (panel->getShownChain(), 8))
             EXPECT_EQ (band, 0.0f);
     }
 }
@@ -110,15 +111,15 @@ TEST_F (ChainPanelTest, SlotReadingsComeFromTheShownChain)
     engine->setBpm (60.0f);
     panel->setSendIndex (1);
 
-    EXPECT_EQ (panel->getSlotType (2), ModuleType::delay);
-    EXPECT_EQ (panel->countModules(), 2);
-    EXPECT_FLOAT_EQ (panel->getSlotInputMeter (2), 0.25f);
-    EXPECT_FLOAT_EQ (panel->getSlotOutputMeter (2), 0.5f);
-    EXPECT_FLOAT_EQ (panel->getEffectiveDelayTime (2), 1000.0f); // a quarter note at 60 bpm
+    EXPECT_EQ (engine->getModuleType (panel->getShownChain(), 2), ModuleType::delay);
+    EXPECT_EQ (engine->countModules (panel->getShownChain()), 2);
+    EXPECT_FLOAT_EQ (engine->getSlotInputMeter (panel->getShownChain(), 2), 0.25f);
+    EXPECT_FLOAT_EQ (engine->getSlotOutputMeter (panel->getShownChain(), 2), 0.5f);
+    EXPECT_FLOAT_EQ (engine->getEffectiveDelayTime (panel->getShownChain(), 2), 1000.0f); // a quarter note at 60 bpm
 
     panel->setTrackIndex (1);
-    EXPECT_EQ (panel->countModules(), 0);
-    EXPECT_FLOAT_EQ (panel->getSlotOutputMeter (2), 0.0f);
+    EXPECT_EQ (engine->countModules (panel->getShownChain()), 0);
+    EXPECT_FLOAT_EQ (engine->getSlotOutputMeter (panel->getShownChain(), 2), 0.0f);
 }
 
 //==============================================================================
@@ -134,9 +135,10 @@ TEST_F (ChainPanelTest, AddRemoveAndMoveOnTheShownChain)
         std::vector<int> after;
         std::vector<int> resets;
     };
-    const auto add = [] (int type) { return [type] (TrackControlChain& p) { return p.addModule (static_cast<ModuleType> (type)); }; };
-    const auto remove = [] (int slot) { return [slot] (TrackControlChain& p) { p.removeModule (slot); return 0; }; };
-    const auto move = [] (int from, int to) { return [from, to] (TrackControlChain& p) { p.moveModule (from, to); return 0; }; };
+    TapeEngine& e = *engine;
+    const auto add = [&e] (int type) { return [&e, type] (TrackControlChain& p) { return e.addModule (p.getShownChain(), static_cast<ModuleType> (type)); }; };
+    const auto remove = [&e] (int slot) { return [&e, slot] (TrackControlChain& p) { e.removeModule (p.getShownChain(), slot); return 0; }; };
+    const auto move = [&e] (int from, int to) { return [&e, from, to] (TrackControlChain& p) { e.moveModule (p.getShownChain(), from, to); return 0; }; };
 
     const Row rows[] = {
         { "add to an empty chain", {}, add (F), 0, { F, 0, 0, 0, 0, 0, 0, 0 }, { 0 } },
@@ -182,16 +184,16 @@ TEST_F (ChainPanelTest, AddRemoveAndMoveOnTheShownChain)
 TEST_F (ChainPanelTest, AddedAndRemovedModulesStartFromTheirDefaults)
 {
     panel->setSendIndex (0);
-    panel->addModule (ModuleType::compressor);
-    panel->setCompressorRatio (0, 9.0f);
-    panel->setSlotBypass (0, true);
-    panel->removeModule (0);
-    EXPECT_FLOAT_EQ (panel->getCompressorRatio (0), 4.0f);
-    EXPECT_FALSE (panel->getSlotBypass (0));
+    engine->addModule (panel->getShownChain(), ModuleType::compressor);
+    engine->setCompressorRatio (panel->getShownChain(), 0, 9.0f);
+    engine->setModuleBypass (panel->getShownChain(), 0, true);
+    engine->removeModule (panel->getShownChain(), 0);
+    EXPECT_FLOAT_EQ (engine->getCompressorRatio (panel->getShownChain(), 0), 4.0f);
+    EXPECT_FALSE (engine->getModuleBypass (panel->getShownChain(), 0));
 
-    panel->setCompressorRatio (0, 9.0f);
-    ASSERT_EQ (panel->addModule (ModuleType::compressor), 0);
-    EXPECT_FLOAT_EQ (panel->getCompressorRatio (0), 4.0f);
+    engine->setCompressorRatio (panel->getShownChain(), 0, 9.0f);
+    ASSERT_EQ (engine->addModule (panel->getShownChain(), ModuleType::compressor), 0);
+    EXPECT_FLOAT_EQ (engine->getCompressorRatio (panel->getShownChain(), 0), 4.0f);
 }
 
 // A Delay added where the audio thread may still run the removed one (its slot is re-prepared
@@ -203,19 +205,19 @@ TEST_F (ChainPanelTest, AddingADelayKeepsABufferThatAlreadyFits)
     panel->setSendIndex (2);
     auto& delay = sendChain (2).delayStates[0];
 
-    ASSERT_EQ (panel->addModule (ModuleType::delay), 0);
+    ASSERT_EQ (engine->addModule (panel->getShownChain(), ModuleType::delay), 0);
     ASSERT_EQ (delay.buffer.getNumSamples(), (int) std::ceil (2.0 * engine->getSampleRate()));
     const auto* samples = delay.buffer.getReadPointer (1);
     delay.buffer.setSample (1, 1234, 0.5f); // an echo the audio thread is still playing
 
-    panel->removeModule (0);
-    ASSERT_EQ (panel->addModule (ModuleType::delay), 0);
+    engine->removeModule (panel->getShownChain(), 0);
+    ASSERT_EQ (engine->addModule (panel->getShownChain(), ModuleType::delay), 0);
     EXPECT_EQ (delay.buffer.getReadPointer (1), samples);
     EXPECT_EQ (delay.buffer.getSample (1, 1234), 0.5f);
 
-    panel->removeModule (0);
+    engine->removeModule (panel->getShownChain(), 0);
     engine->sampleRate = 96000.0; // as after a device start at another rate
-    ASSERT_EQ (panel->addModule (ModuleType::delay), 0);
+    ASSERT_EQ (engine->addModule (panel->getShownChain(), ModuleType::delay), 0);
     EXPECT_EQ (delay.buffer.getNumSamples(), 192000);
     EXPECT_EQ (delay.buffer.getSample (1, 1234), 0.0f);
 }
@@ -257,9 +259,9 @@ TEST_F (ChainPanelTest, TheAddMenuListsTwelveTypesInItsOwnOrder)
 TEST_F (ChainPanelTest, TheAddMenusAnswer)
 {
     panel->setSendIndex (0);
-    panel->addModule (ModuleType::filter);
+    engine->addModule (panel->getShownChain(), ModuleType::filter);
     panel->refreshFromEngine();
-    engine->setSendFilterAmount (0, 0, 0.5f);
+    engine->setFilterAmount (ChainHandle::send (0), 0, 0.5f);
 
     TrackControlChainProbe::addModuleMenuFinished (panel.get(), 0);
     EXPECT_EQ (typesOf (sendChain (0)), (std::vector<int> { F, 0, 0, 0, 0, 0, 0, 0 }));
@@ -274,7 +276,7 @@ TEST_F (ChainPanelTest, TheAddMenusAnswer)
 
     // A full chain refuses the module and still refreshes.
     setTypes (sendChain (0), { F, U, 9, F, F, F, F, F });
-    engine->setSendFilterAmount (0, 0, -0.5f);
+    engine->setFilterAmount (ChainHandle::send (0), 0, -0.5f);
     TrackControlChainProbe::addModuleMenuFinished (panel.get(), 7);
     EXPECT_EQ (typesOf (sendChain (0)), (std::vector<int> { F, U, 9, F, F, F, F, F }));
     EXPECT_DOUBLE_EQ (probe.filterKnob (0).getValue(), -0.5);
@@ -287,6 +289,6 @@ TEST_F (ChainPanelTest, AnAnswerForAPanelThatIsGoneIsDropped)
     juce::Component::SafePointer<TrackControlChain> gone (panel.get());
     panel.reset();
     TrackControlChainProbe::addModuleMenuFinished (gone, 1);
-    EXPECT_EQ (engine->countSendModules (0), 0);
-    EXPECT_EQ (engine->countTrackModules (0), 0);
+    EXPECT_EQ (engine->countModules (ChainHandle::send (0)), 0);
+    EXPECT_EQ (engine->countModules (ChainHandle::track (0)), 0);
 }

@@ -10,7 +10,7 @@ TEST_F (AnimationOnScreenTest, TheChorusPictureMovesOnScreen)
 {
     for (auto type : { ModuleType::chorus, ModuleType::filter, ModuleType::eq, ModuleType::compressor, ModuleType::phaser,
                        ModuleType::spectrumAnalyzer, ModuleType::delay, ModuleType::utility })
-        engine->addTrackModule (0, type);
+        engine->addModule (ChainHandle::track (0), type);
     panel->setInputSources (TapeEngine::buildInputSourceList ({ "Left", "Right" }));
     panel->setTrackIndex (0);
 

@@ -153,15 +153,15 @@ TEST_F (PanelOnScreenTest, ADisabledBoxOpensNothing)
 // A refresh leaves the text being typed into an EQ frequency field alone and updates the rest.
 TEST_F (PanelOnScreenTest, TheFocusedFrequencyFieldKeepsItsText)
 {
-    panel->addModule (ModuleType::eq);
+    engine->addModule (panel->getShownChain(), ModuleType::eq);
     panel->refreshFromEngine();
     auto& typing = probe.eqFrequencyEditor (0, 1);
     typing.grabKeyboardFocus();
     ASSERT_TRUE (testenv::pumpUntil ([&typing] { return typing.hasKeyboardFocus (true); }));
     typing.setText ("25", false);
 
-    panel->setEqFrequency (0, 1, 3000.0f);
-    panel->setEqFrequency (0, 2, 5000.0f);
+    engine->setEqFrequency (panel->getShownChain(), 0, 1, 3000.0f);
+    engine->setEqFrequency (panel->getShownChain(), 0, 2, 5000.0f);
     panel->refreshFromEngine();
     EXPECT_EQ (typing.getText(), "25");
     EXPECT_EQ (probe.eqFrequencyEditor (0, 2).getText(), "5k");

@@ -111,9 +111,9 @@ TEST (BlockPath, EveryModuleTypeGivesWhatItsSamplesGiveOneAtATime)
         {
             EnginePair pair ([t] (TapeEngine& e) {
                 std::mt19937 random (7u * (unsigned) toInt (t));
-                ASSERT_EQ (e.addTrackModule (track, t), 0);
+                ASSERT_EQ (e.addModule (ChainHandle::track (track), t), 0);
                 randomiseSlot (e, chaintest::trackFamily, track, 0, random);
-                e.setTrackModuleBypass (track, 0, false);
+                e.setModuleBypass (ChainHandle::track (track), 0, false);
                 e.setBpm (133.0f);
             });
 
@@ -126,7 +126,7 @@ TEST (BlockPath, EveryModuleTypeGivesWhatItsSamplesGiveOneAtATime)
                     return;
                 std::mt19937 random (1000u + (unsigned) change);
                 randomiseSlot (e, chaintest::trackFamily, track, 0, random);
-                e.setTrackModuleBypass (track, 0, change == 3);
+                e.setModuleBypass (ChainHandle::track (track), 0, change == 3);
                 e.setBpm (80.0f + 20.0f * (float) change);
             };
 
@@ -143,7 +143,7 @@ TEST (BlockPath, EveryModuleTypeGivesWhatItsSamplesGiveOneAtATime)
 
             EXPECT_EQ (bits (sampleChain.blockInputPeak[0]), bits (blockChain.blockInputPeak[0])) << typeName (t);
             EXPECT_EQ (bits (sampleChain.blockOutputPeak[0]), bits (blockChain.blockOutputPeak[0])) << typeName (t);
-            EXPECT_EQ (pair.bySample->getTrackAnalyserBands (track, 0), pair.byBlock->getTrackAnalyserBands (track, 0))
+            EXPECT_EQ (pair.bySample->getAnalyserBands (ChainHandle::track (track), 0), pair.byBlock->getAnalyserBands (ChainHandle::track (track), 0))
                 << typeName (t);
         }
     }
@@ -158,12 +158,12 @@ TEST (BlockPath, WholeChainsGiveWhatTheirFramesGiveOneAtATime)
             std::mt19937 random (99);
             for (int s = 0; s < numSlots; ++s)
             {
-                ASSERT_EQ (e.addTrackModule (track, static_cast<MT> (s + 1)), s);
-                ASSERT_EQ (e.addSendModule (send, static_cast<MT> (12 - s)), s);
+                ASSERT_EQ (e.addModule (ChainHandle::track (track), static_cast<MT> (s + 1)), s);
+                ASSERT_EQ (e.addModule (ChainHandle::send (send), static_cast<MT> (12 - s)), s);
                 randomiseSlot (e, chaintest::trackFamily, track, s, random);
                 randomiseSlot (e, chaintest::sendFamily, send, s, random);
-                e.setTrackModuleBypass (track, s, s == 5);
-                e.setSendModuleBypass (send, s, s == 2);
+                e.setModuleBypass (ChainHandle::track (track), s, s == 5);
+                e.setModuleBypass (ChainHandle::send (send), s, s == 2);
             }
             e.setInputGain (track, 1.5f);
         });

@@ -29,8 +29,8 @@ TEST (ChainTiming, AModuleAddedBetweenBlocksIsSilentUntilTheNextBlockStart)
     ChainRig rig;
     rig.run (2, ChainRig::constant (0.5f, -0.5f));
 
-    ASSERT_EQ (rig->addTrackModule (0, MT::utility), 0);
-    rig->setTrackUtilityGain (0, 0, -6.0f);
+    ASSERT_EQ (rig->addModule (ChainHandle::track (0), MT::utility), 0);
+    rig->setUtilityGain (ChainHandle::track (0), 0, -6.0f);
     // What the audio thread would still do in the rest of a block already running.
     EXPECT_EQ (rig->processTrackChain (rig->tracks[0], 0, 0.5f), 0.5f);
 
@@ -46,13 +46,13 @@ TEST (ChainTiming, AModuleAddedBetweenBlocksIsSilentUntilTheNextBlockStart)
 TEST (ChainTiming, ARemovedModuleRunsWithItsDefaultsUntilTheNextBlockStart)
 {
     ChainRig rig;
-    ASSERT_EQ (rig->addTrackModule (0, MT::saturation), 0);
-    rig->setTrackSaturationDrive (0, 0, 1.0f);
-    rig->setTrackSaturationMode (0, 0, 1);
+    ASSERT_EQ (rig->addModule (ChainHandle::track (0), MT::saturation), 0);
+    rig->setSaturationDrive (ChainHandle::track (0), 0, 1.0f);
+    rig->setSaturationMode (ChainHandle::track (0), 0, 1);
     const auto before = rig.run (1, ChainRig::constant (0.25f, 0.25f));
     EXPECT_FLOAT_EQ (before.left.back(), heavyCurve (0.25f, 1.0f));
 
-    rig->removeTrackModule (0, 0);
+    rig->removeModule (ChainHandle::track (0), 0);
     EXPECT_FLOAT_EQ (rig->processTrackChain (rig->tracks[0], 0, 0.5f), normalCurve (0.5f, 0.35f));
 
     const auto after = rig.run (1, ChainRig::constant (0.25f, 0.25f));
@@ -64,18 +64,18 @@ TEST (ChainTiming, AModuleAddedAgainStartsClean)
 {
     ChainRig rig;
     const auto setUp = [&rig] {
-        ASSERT_EQ (rig->addTrackModule (0, MT::delay), 0);
-        rig->setTrackDelaySync (0, 0, false);
-        rig->setTrackDelayTime (0, 0, 20.0f); // 960 samples
-        rig->setTrackDelayFeedback (0, 0, 0.9f);
-        rig->setTrackDelayMix (0, 0, 1.0f);
+        ASSERT_EQ (rig->addModule (ChainHandle::track (0), MT::delay), 0);
+        rig->setDelaySync (ChainHandle::track (0), 0, false);
+        rig->setDelayTime (ChainHandle::track (0), 0, 20.0f); // 960 samples
+        rig->setDelayFeedback (ChainHandle::track (0), 0, 0.9f);
+        rig->setDelayMix (ChainHandle::track (0), 0, 1.0f);
     };
     setUp();
     rig.run (1, ChainRig::impulseAt (10, 1.0f, 1.0f));
     const auto ringing = rig.run (8);
     ASSERT_GT (maxAbs (ringing.left, 1024), 0.5f) << "echoes ring before the module is replaced";
 
-    rig->removeTrackModule (0, 0);
+    rig->removeModule (ChainHandle::track (0), 0);
     setUp();
     const auto out = rig.run (12);
     EXPECT_EQ (maxAbs (out.left), 0.0f);
@@ -85,10 +85,10 @@ TEST (ChainTiming, AModuleAddedAgainStartsClean)
 TEST (ChainBypass, PassesAudioUnchangedWithEqualMeters)
 {
     ChainRig rig;
-    ASSERT_EQ (rig->addTrackModule (0, MT::saturation), 0);
-    rig->setTrackSaturationMode (0, 0, 1);
-    rig->setTrackSaturationDrive (0, 0, 1.0f);
-    rig->setTrackModuleBypass (0, 0, true);
+    ASSERT_EQ (rig->addModule (ChainHandle::track (0), MT::saturation), 0);
+    rig->setSaturationMode (ChainHandle::track (0), 0, 1);
+    rig->setSaturationDrive (ChainHandle::track (0), 0, 1.0f);
+    rig->setModuleBypass (ChainHandle::track (0), 0, true);
 
     auto out = rig.run (2, ChainRig::constant (0.3f, -0.2f));
     for (size_t i = 0; i < out.left.size(); ++i)
@@ -96,31 +96,31 @@ TEST (ChainBypass, PassesAudioUnchangedWithEqualMeters)
         ASSERT_EQ (out.left[i], 0.3f) << i;
         ASSERT_EQ (out.right[i], -0.2f) << i;
     }
-    EXPECT_FLOAT_EQ (rig->getTrackSlotInputMeter (0, 0), 0.3f);
-    EXPECT_EQ (rig->getTrackSlotOutputMeter (0, 0), rig->getTrackSlotInputMeter (0, 0));
+    EXPECT_FLOAT_EQ (rig->getSlotInputMeter (ChainHandle::track (0), 0), 0.3f);
+    EXPECT_EQ (rig->getSlotOutputMeter (ChainHandle::track (0), 0), rig->getSlotInputMeter (ChainHandle::track (0), 0));
 
-    rig->setTrackModuleBypass (0, 0, false);
+    rig->setModuleBypass (ChainHandle::track (0), 0, false);
     out = rig.run (1, ChainRig::constant (0.3f, -0.2f));
     EXPECT_FLOAT_EQ (out.left.front(), heavyCurve (0.3f, 1.0f)) << "bypass off takes effect at once";
     EXPECT_FLOAT_EQ (out.right.back(), heavyCurve (-0.2f, 1.0f));
-    EXPECT_FLOAT_EQ (rig->getTrackSlotOutputMeter (0, 0), heavyCurve (0.3f, 1.0f));
+    EXPECT_FLOAT_EQ (rig->getSlotOutputMeter (ChainHandle::track (0), 0), heavyCurve (0.3f, 1.0f));
 }
 
 TEST (ChainBypass, ABypassedDelayKeepsItsEchoForLater)
 {
     ChainRig rig; // 48 kHz, blocks of 256
-    ASSERT_EQ (rig->addTrackModule (0, MT::delay), 0);
-    rig->setTrackDelaySync (0, 0, false);
-    rig->setTrackDelayTime (0, 0, 20.0f); // 960 samples
-    rig->setTrackDelayFeedback (0, 0, 0.0f);
-    rig->setTrackDelayMix (0, 0, 1.0f);
+    ASSERT_EQ (rig->addModule (ChainHandle::track (0), MT::delay), 0);
+    rig->setDelaySync (ChainHandle::track (0), 0, false);
+    rig->setDelayTime (ChainHandle::track (0), 0, 20.0f); // 960 samples
+    rig->setDelayFeedback (ChainHandle::track (0), 0, 0.0f);
+    rig->setDelayMix (ChainHandle::track (0), 0, 1.0f);
 
     rig.run (1, ChainRig::impulseAt (0, 0.8f, -0.4f)); // written at position 0, position now 256
-    rig->setTrackModuleBypass (0, 0, true);
+    rig->setModuleBypass (ChainHandle::track (0), 0, true);
     const auto bypassed = rig.run (6);
     EXPECT_EQ (maxAbs (bypassed.left), 0.0f);
 
-    rig->setTrackModuleBypass (0, 0, false);
+    rig->setModuleBypass (ChainHandle::track (0), 0, false);
     const auto resumed = rig.run (4); // the echo is 960 - 256 = 704 processed frames away
     for (size_t i = 0; i < resumed.left.size(); ++i)
     {
@@ -132,14 +132,14 @@ TEST (ChainBypass, ABypassedDelayKeepsItsEchoForLater)
 TEST (ChainMeters, ShowThePeakOfBothChannelsAndDecayPerBlock)
 {
     ChainRig rig;
-    ASSERT_EQ (rig->addTrackModule (0, MT::utility), 0);
-    rig->setTrackUtilityGain (0, 0, -6.0f);
+    ASSERT_EQ (rig->addModule (ChainHandle::track (0), MT::utility), 0);
+    rig->setUtilityGain (ChainHandle::track (0), 0, -6.0f);
     const auto g = decibelsToGain (-6.0f);
 
     rig.run (1, ChainRig::constant (0.5f, -0.8f));
     float in = 0.8f, out = 0.8f * g;
-    EXPECT_FLOAT_EQ (rig->getTrackSlotInputMeter (0, 0), in);
-    EXPECT_FLOAT_EQ (rig->getTrackSlotOutputMeter (0, 0), out);
+    EXPECT_FLOAT_EQ (rig->getSlotInputMeter (ChainHandle::track (0), 0), in);
+    EXPECT_FLOAT_EQ (rig->getSlotOutputMeter (ChainHandle::track (0), 0), out);
 
     // Silence through the running chain, then a chain that is not run at all.
     for (int block = 0; block < 4; ++block)
@@ -149,8 +149,8 @@ TEST (ChainMeters, ShowThePeakOfBothChannelsAndDecayPerBlock)
         rig.run (1, ChainRig::constant (block < 2 ? 0.0f : 0.9f, 0.0f));
         in *= 0.82f;
         out *= 0.82f;
-        EXPECT_NEAR (rig->getTrackSlotInputMeter (0, 0), in, 1e-6f) << block;
-        EXPECT_NEAR (rig->getTrackSlotOutputMeter (0, 0), out, 1e-6f) << block;
+        EXPECT_NEAR (rig->getSlotInputMeter (ChainHandle::track (0), 0), in, 1e-6f) << block;
+        EXPECT_NEAR (rig->getSlotOutputMeter (ChainHandle::track (0), 0), out, 1e-6f) << block;
     }
 }
 
@@ -158,28 +158,28 @@ TEST (ChainMeters, OnlyTheSlotThatRunsMovesItsPeaks)
 {
     ChainRig rig;
     for (int s = 0; s < 4; ++s)
-        ASSERT_EQ (rig->addTrackModule (0, MT::utility), s);
+        ASSERT_EQ (rig->addModule (ChainHandle::track (0), MT::utility), s);
     rig.run (1, ChainRig::constant (0.8f, 0.8f));
-    ASSERT_FLOAT_EQ (rig->getTrackSlotInputMeter (0, 2), 0.8f);
+    ASSERT_FLOAT_EQ (rig->getSlotInputMeter (ChainHandle::track (0), 2), 0.8f);
 
     for (int s = 0; s < 3; ++s)
-        rig->removeTrackModule (0, s);
-    rig->setTrackUtilityGain (0, 3, -6.0f);
+        rig->removeModule (ChainHandle::track (0), s);
+    rig->setUtilityGain (ChainHandle::track (0), 3, -6.0f);
     rig->setInputGain (0, 0.5f);
     const auto out = rig.run (1, ChainRig::constant (0.8f, 0.4f));
 
     const auto g = decibelsToGain (-6.0f);
     EXPECT_FLOAT_EQ (out.left.back(), 0.8f * 0.5f * g) << "input gain, then slot 3";
-    auto& chain = *rig->getTrackChain (0);
+    auto& chain = *rig->getChain (ChainHandle::track (0));
     EXPECT_FLOAT_EQ (chain.blockInputPeak[3], 0.4f);
     EXPECT_FLOAT_EQ (chain.blockOutputPeak[3], 0.4f * g);
-    EXPECT_FLOAT_EQ (rig->getTrackSlotInputMeter (0, 3), std::max (0.82f * 0.8f, 0.4f));
+    EXPECT_FLOAT_EQ (rig->getSlotInputMeter (ChainHandle::track (0), 3), std::max (0.82f * 0.8f, 0.4f));
     for (int s : { 0, 1, 2, 4, 5, 6, 7 })
     {
         EXPECT_EQ (chain.blockInputPeak[(size_t) s], 0.0f) << s;
         EXPECT_EQ (chain.blockOutputPeak[(size_t) s], 0.0f) << s;
-        EXPECT_EQ (rig->getTrackSlotInputMeter (0, s), 0.0f) << s;
-        EXPECT_EQ (rig->getTrackSlotOutputMeter (0, s), 0.0f) << s;
+        EXPECT_EQ (rig->getSlotInputMeter (ChainHandle::track (0), s), 0.0f) << s;
+        EXPECT_EQ (rig->getSlotOutputMeter (ChainHandle::track (0), s), 0.0f) << s;
     }
 }
 
@@ -192,14 +192,14 @@ struct TailCase
 
 const TailCase tailCases[] = {
     { "reverb", MT::reverb, [] (TapeEngine& e, int s) {
-          e.setTrackReverbSize (0, s, 0.9f);
-          e.setTrackReverbMix (0, s, 1.0f);
+          e.setReverbSize (ChainHandle::track (0), s, 0.9f);
+          e.setReverbMix (ChainHandle::track (0), s, 1.0f);
       } },
     { "delay", MT::delay, [] (TapeEngine& e, int s) {
-          e.setTrackDelaySync (0, s, false);
-          e.setTrackDelayTime (0, s, 20.0f);
-          e.setTrackDelayFeedback (0, s, 0.9f);
-          e.setTrackDelayMix (0, s, 1.0f);
+          e.setDelaySync (ChainHandle::track (0), s, false);
+          e.setDelayTime (ChainHandle::track (0), s, 20.0f);
+          e.setDelayFeedback (ChainHandle::track (0), s, 0.9f);
+          e.setDelayMix (ChainHandle::track (0), s, 1.0f);
       } },
 };
 
@@ -208,20 +208,20 @@ TEST (ChainReset, ARequestStopsTheTailOfAModuleThatStaysInItsSlot)
     for (const auto& c : tailCases)
     {
         ChainRig rig;
-        rig->addTrackModule (0, MT::utility); // stateless, so silence in means silence out
-        ASSERT_EQ (rig->addTrackModule (0, c.type), 1);
+        rig->addModule (ChainHandle::track (0), MT::utility); // stateless, so silence in means silence out
+        ASSERT_EQ (rig->addModule (ChainHandle::track (0), c.type), 1);
         c.setUp (*rig, 1);
 
         rig.run (2, [] (int64_t f, int ch) { return (float) std::sin (0.05 * (double) f + ch); });
         const auto tail = rig.run (8);
         ASSERT_GT (maxAbs (tail.left, 7 * 256), 1.0e-3f) << c.name << ": the module rings on";
 
-        rig->getTrackChain (0)->slotResetRequest[1].store (true);
+        rig->getChain (ChainHandle::track (0))->slotResetRequest[1].store (true);
         const auto out = rig.run (4);
         EXPECT_EQ (maxAbs (out.left), 0.0f) << c.name;
         EXPECT_EQ (maxAbs (out.right), 0.0f) << c.name;
-        EXPECT_EQ (rig->getTrackModuleType (0, 1), c.type);
-        EXPECT_FALSE (rig->getTrackChain (0)->slotResetRequest[1].load()) << "taken by the audio thread";
+        EXPECT_EQ (rig->getModuleType (ChainHandle::track (0), 1), c.type);
+        EXPECT_FALSE (rig->getChain (ChainHandle::track (0))->slotResetRequest[1].load()) << "taken by the audio thread";
     }
 }
 
@@ -229,8 +229,8 @@ TEST (ChainReset, ARequestStopsTheTailOfAModuleThatStaysInItsSlot)
 TEST (ChainOnATrack, AUtilityAtMinusSixDecibelsScalesWhatIsRecorded)
 {
     ChainRig rig;
-    ASSERT_EQ (rig->addTrackModule (0, MT::utility), 0);
-    rig->setTrackUtilityGain (0, 0, -6.0f);
+    ASSERT_EQ (rig->addModule (ChainHandle::track (0), MT::utility), 0);
+    rig->setUtilityGain (ChainHandle::track (0), 0, -6.0f);
     rig->setRecordModeNow (0, RecordMode::replace);
     rig->startTransport();
     const auto out = rig.run (4, ChainRig::constant (0.5f, -0.25f));
@@ -250,11 +250,11 @@ TEST (ChainOnASend, ADelayReturnsTheStepAtTheRoundedDelayTime)
     for (double rate : { 48000.0, 44100.0 })
     {
         ChainRig rig (rate);
-        ASSERT_EQ (rig->addSendModule (1, MT::delay), 0);
-        rig->setSendDelaySync (1, 0, false);
-        rig->setSendDelayTime (1, 0, 20.3f);
-        rig->setSendDelayFeedback (1, 0, 0.0f);
-        rig->setSendDelayMix (1, 0, 1.0f);
+        ASSERT_EQ (rig->addModule (ChainHandle::send (1), MT::delay), 0);
+        rig->setDelaySync (ChainHandle::send (1), 0, false);
+        rig->setDelayTime (ChainHandle::send (1), 0, 20.3f);
+        rig->setDelayFeedback (ChainHandle::send (1), 0, 0.0f);
+        rig->setDelayMix (ChainHandle::send (1), 0, 1.0f);
         rig->setSendLevel (0, 1, 0.5f);
 
         constexpr int start = 100;
@@ -267,8 +267,8 @@ TEST (ChainOnASend, ADelayReturnsTheStepAtTheRoundedDelayTime)
             ASSERT_FLOAT_EQ (out.left[(size_t) i], 0.5f * (direct + echo)) << rate << " frame " << i;
             ASSERT_FLOAT_EQ (out.right[(size_t) i], -0.25f * (direct + echo)) << rate << " frame " << i;
         }
-        EXPECT_GT (rig->getSendSlotOutputMeter (1, 0), 0.0f);
-        EXPECT_EQ (rig->getSendSlotInputMeter (0, 0), 0.0f) << "the other sends stay idle";
+        EXPECT_GT (rig->getSlotOutputMeter (ChainHandle::send (1), 0), 0.0f);
+        EXPECT_EQ (rig->getSlotInputMeter (ChainHandle::send (0), 0), 0.0f) << "the other sends stay idle";
     }
 }
 
@@ -311,17 +311,17 @@ Types memoryOf (MT type)
 TEST (ChainPreparation, ARestartAtAnotherRateFollowsTheNewRate)
 {
     ChainRig rig (44100.0);
-    ASSERT_EQ (rig->addTrackModule (0, MT::delay), 0);
-    rig->setTrackDelaySync (0, 0, false);
-    rig->setTrackDelayTime (0, 0, 30.3f);
-    rig->setTrackDelayFeedback (0, 0, 0.0f);
-    rig->setTrackDelayMix (0, 0, 1.0f);
+    ASSERT_EQ (rig->addModule (ChainHandle::track (0), MT::delay), 0);
+    rig->setDelaySync (ChainHandle::track (0), 0, false);
+    rig->setDelayTime (ChainHandle::track (0), 0, 30.3f);
+    rig->setDelayFeedback (ChainHandle::track (0), 0, 0.0f);
+    rig->setDelayMix (ChainHandle::track (0), 0, 1.0f);
     for (const auto& c : heldCases)
     {
-        ASSERT_GE (rig->addSendModule (1, c.type), 0);
-        ASSERT_GE (rig->addTrackModule (3, c.type), 0);
+        ASSERT_GE (rig->addModule (ChainHandle::send (1), c.type), 0);
+        ASSERT_GE (rig->addModule (ChainHandle::track (3), c.type), 0);
     }
-    rig->removeTrackModule (3, 2); // given back by the restart, if not before
+    rig->removeModule (ChainHandle::track (3), 2); // given back by the restart, if not before
 
     const auto echoStart = [&rig] {
         const auto out = rig.run (8, ChainRig::stepAt (rig.frame, 0.5f, 0.5f));
@@ -358,14 +358,14 @@ TEST (ChainPreparation, ARestartAtAnotherRateFollowsTheNewRate)
 TEST (ChainMemory, ARemovedModuleGivesItsMemoryBackOnceTheAudioThreadLeftIt)
 {
     ChainRig rig;
-    const auto& chain = *rig->getTrackChain (0);
+    const auto& chain = *rig->getChain (ChainHandle::track (0));
     for (const auto& c : heldCases)
     {
-        ASSERT_EQ (rig->addTrackModule (0, c.type), 0);
+        ASSERT_EQ (rig->addModule (ChainHandle::track (0), c.type), 0);
         EXPECT_EQ (heldTypes (chain, 0), Types { c.type }) << "made before the audio thread sees the type";
         rig.run (1);
 
-        rig->removeTrackModule (0, 0);
+        rig->removeModule (ChainHandle::track (0), 0);
         EXPECT_EQ (heldTypes (chain, 0), Types { c.type }) << "the rest of a running block may still use it";
         rig.run (1);
         rig->releaseUnusedModuleMemory();
@@ -376,13 +376,13 @@ TEST (ChainMemory, ARemovedModuleGivesItsMemoryBackOnceTheAudioThreadLeftIt)
 TEST (ChainMemory, ATypeStoredAndStoredBackKeepsItsMemoryUntilTheAudioThreadCaughtUp)
 {
     ChainRig rig;
-    const auto& chain = *rig->getSendChain (0);
+    const auto& chain = *rig->getChain (ChainHandle::send (0));
     rig.run (1); // every slot taken up as empty
 
     // The slot is empty again, as the audio thread last saw it, but the audio thread may have
     // read the delay between the two edits and be running it.
-    ASSERT_EQ (rig->addSendModule (0, MT::delay), 0);
-    rig->removeSendModule (0, 0);
+    ASSERT_EQ (rig->addModule (ChainHandle::send (0), MT::delay), 0);
+    rig->removeModule (ChainHandle::send (0), 0);
     rig->releaseUnusedModuleMemory();
     EXPECT_EQ (heldTypes (chain, 0), Types { MT::delay });
 
@@ -394,17 +394,17 @@ TEST (ChainMemory, ATypeStoredAndStoredBackKeepsItsMemoryUntilTheAudioThreadCaug
 TEST (ChainMemory, AMovedModuleTakesItsMemoryAlongAndStillWorks)
 {
     ChainRig rig; // 48 kHz
-    const auto& chain = *rig->getTrackChain (0);
-    ASSERT_EQ (rig->addTrackModule (0, MT::reverb), 0);
-    rig->setTrackReverbMix (0, 0, 0.0f);
-    ASSERT_EQ (rig->addTrackModule (0, MT::delay), 1);
-    rig->setTrackDelaySync (0, 1, false);
-    rig->setTrackDelayTime (0, 1, 20.0f); // 960 samples
-    rig->setTrackDelayFeedback (0, 1, 0.0f);
-    rig->setTrackDelayMix (0, 1, 1.0f);
+    const auto& chain = *rig->getChain (ChainHandle::track (0));
+    ASSERT_EQ (rig->addModule (ChainHandle::track (0), MT::reverb), 0);
+    rig->setReverbMix (ChainHandle::track (0), 0, 0.0f);
+    ASSERT_EQ (rig->addModule (ChainHandle::track (0), MT::delay), 1);
+    rig->setDelaySync (ChainHandle::track (0), 1, false);
+    rig->setDelayTime (ChainHandle::track (0), 1, 20.0f); // 960 samples
+    rig->setDelayFeedback (ChainHandle::track (0), 1, 0.0f);
+    rig->setDelayMix (ChainHandle::track (0), 1, 1.0f);
     rig.run (1);
 
-    rig->moveTrackModule (0, 1, 0);
+    rig->moveModule (ChainHandle::track (0), 1, 0);
     EXPECT_EQ (heldTypes (chain, 0), (Types { MT::delay, MT::reverb })) << "the audio thread may still run the reverb here";
     EXPECT_EQ (heldTypes (chain, 1), (Types { MT::delay, MT::reverb }));
 
@@ -422,16 +422,16 @@ TEST (ChainMemory, AMovedModuleTakesItsMemoryAlongAndStillWorks)
 TEST (ChainPreparation, DeviceStopClearsTheSendsAndDeviceStartEveryChain)
 {
     ChainRig rig;
-    ASSERT_EQ (rig->addTrackModule (0, MT::delay), 0);
+    ASSERT_EQ (rig->addModule (ChainHandle::track (0), MT::delay), 0);
     tailCases[1].setUp (*rig, 0);
-    ASSERT_EQ (rig->addSendModule (2, MT::delay), 0);
-    rig->setSendDelaySync (2, 0, false);
-    rig->setSendDelayFeedback (2, 0, 0.9f);
+    ASSERT_EQ (rig->addModule (ChainHandle::send (2), MT::delay), 0);
+    rig->setDelaySync (ChainHandle::send (2), 0, false);
+    rig->setDelayFeedback (ChainHandle::send (2), 0, 0.9f);
     rig->setSendLevel (0, 2, 1.0f);
     rig.run (8, ChainRig::constant (0.5f, 0.5f));
 
-    const auto& trackDelay = rig->getTrackChain (0)->delayStates[0].buffer;
-    const auto& sendDelay = rig->getSendChain (2)->delayStates[0].buffer;
+    const auto& trackDelay = rig->getChain (ChainHandle::track (0))->delayStates[0].buffer;
+    const auto& sendDelay = rig->getChain (ChainHandle::send (2))->delayStates[0].buffer;
     const auto held = [] (const juce::AudioBuffer<float>& b) { return b.getMagnitude (0, b.getNumSamples()); };
     ASSERT_GT (held (trackDelay), 0.0f);
     ASSERT_GT (held (sendDelay), 0.0f);
@@ -444,30 +444,21 @@ TEST (ChainPreparation, DeviceStopClearsTheSendsAndDeviceStartEveryChain)
     EXPECT_EQ (held (trackDelay), 0.0f);
     const auto out = rig.run (8);
     EXPECT_EQ (maxAbs (out.left), 0.0f);
-    EXPECT_EQ (rig->getTrackModuleType (0, 0), MT::delay) << "slots and settings survive";
-    EXPECT_EQ (rig->getSendDelayFeedback (2, 0), 0.9f);
+    EXPECT_EQ (rig->getModuleType (ChainHandle::track (0), 0), MT::delay) << "slots and settings survive";
+    EXPECT_EQ (rig->getDelayFeedback (ChainHandle::send (2), 0), 0.9f);
 }
 
 TEST (ChainOnATrack, EqAtThirtyTwoKilohertzStaysFinite)
 {
     ChainRig rig (32000.0);
-    for (int family = 0; family < 2; ++family)
+    for (const auto chain : { ChainHandle::track (0), ChainHandle::send (0) })
     {
-        const auto slot = family == 0 ? rig->addTrackModule (0, MT::eq) : rig->addSendModule (0, MT::eq);
+        const auto slot = rig->addModule (chain, MT::eq);
         ASSERT_EQ (slot, 0);
         // The top band at the ceiling, above half the rate, and as sharp and loud as allowed.
-        if (family == 0)
-        {
-            rig->setTrackEqFrequency (0, 0, 5, 20000.0f);
-            rig->setTrackEqGain (0, 0, 5, 18.0f);
-            rig->setTrackEqQ (0, 0, 5, 10.0f);
-        }
-        else
-        {
-            rig->setSendEqFrequency (0, 0, 5, 20000.0f);
-            rig->setSendEqGain (0, 0, 5, 18.0f);
-            rig->setSendEqQ (0, 0, 5, 10.0f);
-        }
+        rig->setEqFrequency (chain, 0, 5, 20000.0f);
+        rig->setEqGain (chain, 0, 5, 18.0f);
+        rig->setEqQ (chain, 0, 5, 10.0f);
     }
     rig->setSendLevel (0, 0, 1.0f);
 
@@ -483,7 +474,7 @@ TEST (ChainOnATrack, EqAtThirtyTwoKilohertzStaysFinite)
         ASSERT_LT (std::max (std::abs (out.left[i]), std::abs (out.right[i])), 10.0f) << i;
     }
     EXPECT_GT (maxAbs (out.left, out.left.size() - 256), 0.0f) << "the signal still comes through";
-    for (auto* chain : { rig->getTrackChain (0), rig->getSendChain (0) })
+    for (auto* chain : { rig->getChain (ChainHandle::track (0)), rig->getChain (ChainHandle::send (0)) })
         for (const auto& band : chain->eqStates[0])
             EXPECT_TRUE (std::isfinite (band.s1[0]) && std::isfinite (band.s2[1]));
 }

@@ -47,7 +47,7 @@ const float bpm = 97.0f;
 std::vector<DispatchCase> dispatchCases()
 {
     return {
-        { "filter", MT::filter, [] (TapeEngine& e) { e.setTrackFilterAmount (track, slot, -0.4f); },
+        { "filter", MT::filter, [] (TapeEngine& e) { e.setFilterAmount (ChainHandle::track (track), slot, -0.4f); },
           [] {
               auto s = std::make_shared<FilterState>();
               return [s] (int c, float x) { return s->process (c, x, { -0.4f }, rate); };
@@ -56,9 +56,9 @@ std::vector<DispatchCase> dispatchCases()
           [] (TapeEngine& e) {
               for (int b = 0; b < numEqBands; ++b)
               {
-                  e.setTrackEqGain (track, slot, b, -9.0f + 3.5f * (float) b);
-                  e.setTrackEqQ (track, slot, b, 0.5f + (float) b);
-                  e.setTrackEqFrequency (track, slot, b, 100.0f * std::pow (3.0f, (float) b));
+                  e.setEqGain (ChainHandle::track (track), slot, b, -9.0f + 3.5f * (float) b);
+                  e.setEqQ (ChainHandle::track (track), slot, b, 0.5f + (float) b);
+                  e.setEqFrequency (ChainHandle::track (track), slot, b, 100.0f * std::pow (3.0f, (float) b));
               }
           },
           [] {
@@ -70,11 +70,11 @@ std::vector<DispatchCase> dispatchCases()
           } },
         { "compressor", MT::compressor,
           [] (TapeEngine& e) {
-              e.setTrackCompressorThreshold (track, slot, -30.0f);
-              e.setTrackCompressorRatio (track, slot, 6.0f);
-              e.setTrackCompressorAttack (track, slot, 3.0f);
-              e.setTrackCompressorRelease (track, slot, 250.0f);
-              e.setTrackCompressorMakeup (track, slot, 4.0f);
+              e.setCompressorThreshold (ChainHandle::track (track), slot, -30.0f);
+              e.setCompressorRatio (ChainHandle::track (track), slot, 6.0f);
+              e.setCompressorAttack (ChainHandle::track (track), slot, 3.0f);
+              e.setCompressorRelease (ChainHandle::track (track), slot, 250.0f);
+              e.setCompressorMakeup (ChainHandle::track (track), slot, 4.0f);
           },
           [] {
               auto s = std::make_shared<CompressorState>();
@@ -82,10 +82,10 @@ std::vector<DispatchCase> dispatchCases()
           } },
         { "noise gate", MT::noiseGate,
           [] (TapeEngine& e) {
-              e.setTrackNoiseGateThreshold (track, slot, -24.0f);
-              e.setTrackNoiseGateRatio (track, slot, 8.0f);
-              e.setTrackNoiseGateAttack (track, slot, 2.0f);
-              e.setTrackNoiseGateRelease (track, slot, 60.0f);
+              e.setNoiseGateThreshold (ChainHandle::track (track), slot, -24.0f);
+              e.setNoiseGateRatio (ChainHandle::track (track), slot, 8.0f);
+              e.setNoiseGateAttack (ChainHandle::track (track), slot, 2.0f);
+              e.setNoiseGateRelease (ChainHandle::track (track), slot, 60.0f);
           },
           [] {
               auto s = preparedState<NoiseGateState>();
@@ -93,8 +93,8 @@ std::vector<DispatchCase> dispatchCases()
           } },
         { "limiter", MT::limiter,
           [] (TapeEngine& e) {
-              e.setTrackLimiterThreshold (track, slot, -12.0f);
-              e.setTrackLimiterRelease (track, slot, 40.0f);
+              e.setLimiterThreshold (ChainHandle::track (track), slot, -12.0f);
+              e.setLimiterRelease (ChainHandle::track (track), slot, 40.0f);
           },
           [] {
               auto s = preparedState<LimiterState>();
@@ -102,17 +102,17 @@ std::vector<DispatchCase> dispatchCases()
           } },
         { "saturation", MT::saturation,
           [] (TapeEngine& e) {
-              e.setTrackSaturationMode (track, slot, 1);
-              e.setTrackSaturationDrive (track, slot, 0.6f);
+              e.setSaturationMode (ChainHandle::track (track), slot, 1);
+              e.setSaturationDrive (ChainHandle::track (track), slot, 0.6f);
           },
           [] { return [] (int, float x) { return processSaturation (x, 1, 0.6f); }; } },
         { "delay", MT::delay,
           [] (TapeEngine& e) {
-              e.setTrackDelaySync (track, slot, true);
-              e.setTrackDelayDivision (track, slot, 6);
-              e.setTrackDelayTime (track, slot, 700.0f);
-              e.setTrackDelayFeedback (track, slot, 0.6f);
-              e.setTrackDelayMix (track, slot, 0.7f);
+              e.setDelaySync (ChainHandle::track (track), slot, true);
+              e.setDelayDivision (ChainHandle::track (track), slot, 6);
+              e.setDelayTime (ChainHandle::track (track), slot, 700.0f);
+              e.setDelayFeedback (ChainHandle::track (track), slot, 0.6f);
+              e.setDelayMix (ChainHandle::track (track), slot, 0.7f);
           },
           [] {
               auto s = std::make_shared<DelayState>();
@@ -121,9 +121,9 @@ std::vector<DispatchCase> dispatchCases()
           } },
         { "reverb", MT::reverb,
           [] (TapeEngine& e) {
-              e.setTrackReverbSize (track, slot, 0.8f);
-              e.setTrackReverbDamping (track, slot, 0.1f);
-              e.setTrackReverbMix (track, slot, 0.6f);
+              e.setReverbSize (ChainHandle::track (track), slot, 0.8f);
+              e.setReverbDamping (ChainHandle::track (track), slot, 0.1f);
+              e.setReverbMix (ChainHandle::track (track), slot, 0.6f);
           },
           [] {
               auto s = preparedState<ReverbState>();
@@ -131,13 +131,13 @@ std::vector<DispatchCase> dispatchCases()
           } },
         { "chorus", MT::chorus,
           [] (TapeEngine& e) {
-              e.setTrackChorusSync (track, slot, true);
-              e.setTrackChorusDivision (track, slot, 3);
-              e.setTrackChorusRate (track, slot, 3.0f);
-              e.setTrackChorusDepth (track, slot, 0.4f);
-              e.setTrackChorusCentre (track, slot, 1500.0f);
-              e.setTrackChorusFeedback (track, slot, 0.5f);
-              e.setTrackChorusMix (track, slot, 0.8f);
+              e.setChorusSync (ChainHandle::track (track), slot, true);
+              e.setChorusDivision (ChainHandle::track (track), slot, 3);
+              e.setChorusRate (ChainHandle::track (track), slot, 3.0f);
+              e.setChorusDepth (ChainHandle::track (track), slot, 0.4f);
+              e.setChorusCentre (ChainHandle::track (track), slot, 1500.0f);
+              e.setChorusFeedback (ChainHandle::track (track), slot, 0.5f);
+              e.setChorusMix (ChainHandle::track (track), slot, 0.8f);
           },
           [] {
               auto s = preparedState<ChorusState>();
@@ -145,13 +145,13 @@ std::vector<DispatchCase> dispatchCases()
           } },
         { "phaser", MT::phaser,
           [] (TapeEngine& e) {
-              e.setTrackPhaserSync (track, slot, false);
-              e.setTrackPhaserDivision (track, slot, 0);
-              e.setTrackPhaserRate (track, slot, 2.5f);
-              e.setTrackPhaserDepth (track, slot, 0.6f);
-              e.setTrackPhaserCentre (track, slot, 1200.0f);
-              e.setTrackPhaserFeedback (track, slot, 0.7f);
-              e.setTrackPhaserMix (track, slot, 0.4f);
+              e.setPhaserSync (ChainHandle::track (track), slot, false);
+              e.setPhaserDivision (ChainHandle::track (track), slot, 0);
+              e.setPhaserRate (ChainHandle::track (track), slot, 2.5f);
+              e.setPhaserDepth (ChainHandle::track (track), slot, 0.6f);
+              e.setPhaserCentre (ChainHandle::track (track), slot, 1200.0f);
+              e.setPhaserFeedback (ChainHandle::track (track), slot, 0.7f);
+              e.setPhaserMix (ChainHandle::track (track), slot, 0.4f);
           },
           [] {
               auto s = preparedState<PhaserState>();
@@ -161,8 +161,8 @@ std::vector<DispatchCase> dispatchCases()
           [] { return [] (int, float x) { return x; }; } },
         { "utility", MT::utility,
           [] (TapeEngine& e) {
-              e.setTrackUtilityGain (track, slot, 7.0f);
-              e.setTrackUtilityBalance (track, slot, -0.3f);
+              e.setUtilityGain (ChainHandle::track (track), slot, 7.0f);
+              e.setUtilityBalance (ChainHandle::track (track), slot, -0.3f);
           },
           [] { return [] (int c, float x) { return processUtility (c, x, 7.0f, -0.3f); }; } },
     };
@@ -174,7 +174,7 @@ TEST (ChainDispatch, EveryTypeRunsItsOwnModuleWithTheSlotsParameters)
     {
         ChainRig rig (rate);
         rig->bpm.store (bpm);
-        auto& chain = *rig->getTrackChain (track);
+        auto& chain = *rig->getChain (ChainHandle::track (track));
         chain.prepareModuleForRate (slot, c.type, rate); // as adding the module does
         chain.slotTypes[slot].store (toInt (c.type));
         c.setParameters (*rig);
@@ -203,7 +203,7 @@ TEST (ChainDispatch, EveryTypeRunsItsOwnModuleWithTheSlotsParameters)
 TEST (ChainDispatch, TheAnalyserPairsTheFramesLeftAndRightSample)
 {
     ChainRig rig (rate);
-    auto& chain = *rig->getSendChain (0);
+    auto& chain = *rig->getChain (ChainHandle::send (0));
     chain.slotTypes[4].store (toInt (MT::spectrumAnalyzer));
     rig->prepareAllSlots();
 
@@ -217,7 +217,7 @@ TEST (ChainDispatch, TheAnalyserPairsTheFramesLeftAndRightSample)
     }
     float expected[AnalyserState::numBands];
     reference.copyBands (expected);
-    const auto bands = rig->getSendAnalyserBands (0, 4);
+    const auto bands = rig->getAnalyserBands (ChainHandle::send (0), 4);
     for (int b = 0; b < AnalyserState::numBands; ++b)
         EXPECT_EQ (bands[(size_t) b], expected[b]) << "band " << b;
     EXPECT_GT (*std::max_element (bands.begin(), bands.end()), 0.5f);
@@ -226,7 +226,7 @@ TEST (ChainDispatch, TheAnalyserPairsTheFramesLeftAndRightSample)
 TEST (ChainDispatch, TypesOutsideTheTableAndEmptySlotsPassAudioButShowPeaks)
 {
     ChainRig rig (rate);
-    auto& chain = *rig->getTrackChain (0);
+    auto& chain = *rig->getChain (ChainHandle::track (0));
     for (int type : { 0, 13, -1, 1000 })
     {
         chain.slotTypes[0].store (type);
@@ -239,26 +239,26 @@ TEST (ChainDispatch, TypesOutsideTheTableAndEmptySlotsPassAudioButShowPeaks)
     }
 
     // An add takes any type but empty; one outside the table runs as an empty slot.
-    EXPECT_EQ (rig->addTrackModule (2, static_cast<MT> (13)), 0);
+    EXPECT_EQ (rig->addModule (ChainHandle::track (2), static_cast<MT> (13)), 0);
     rig->setMonitorMode (0, MonitorMode::automatic);
     rig->setMonitorMode (2, MonitorMode::in);
     const auto out = rig.run (1, ChainRig::constant (0.4f, 0.2f));
     EXPECT_EQ (out.left.back(), 0.4f);
-    EXPECT_FLOAT_EQ (rig->getTrackSlotOutputMeter (2, 0), 0.4f);
+    EXPECT_FLOAT_EQ (rig->getSlotOutputMeter (ChainHandle::track (2), 0), 0.4f);
 }
 
 TEST (ChainDispatch, AFrameworkModuleNotPreparedForTheRunsRatePassesAudioUnchanged)
 {
     ChainRig rig (rate);
-    auto& chain = *rig->getSendChain (1);
+    auto& chain = *rig->getChain (ChainHandle::send (1));
     const MT types[] = { MT::noiseGate, MT::limiter, MT::reverb, MT::chorus, MT::phaser };
     for (size_t i = 0; i < std::size (types); ++i)
     {
         chain.prepareModuleForRate ((int) i, types[i], rate);
         chain.slotTypes[i].store (toInt (types[i]));
     }
-    rig->setSendLimiterThreshold (1, 1, -40.0f);
-    rig->setSendReverbMix (1, 2, 1.0f);
+    rig->setLimiterThreshold (ChainHandle::send (1), 1, -40.0f);
+    rig->setReverbMix (ChainHandle::send (1), 2, 1.0f);
     rig->prepareAllSlots();
 
     for (int f = 0; f < 2000; ++f)
@@ -271,19 +271,19 @@ TEST (ChainDispatch, AFrameworkModuleNotPreparedForTheRunsRatePassesAudioUnchang
 TEST (ChainOrder, TrackAndSendOrdersGiveTheSameResult)
 {
     ChainRig rig (rate);
-    auto& sendChain = *rig->getSendChain (2);
+    auto& sendChain = *rig->getChain (ChainHandle::send (2));
     const MT types[] = { MT::delay, MT::chorus, MT::spectrumAnalyzer, MT::utility, MT::phaser };
     for (size_t i = 0; i < std::size (types); ++i)
     {
-        rig->addTrackModule (3, types[i]);
-        rig->addSendModule (2, types[i]);
+        rig->addModule (ChainHandle::track (3), types[i]);
+        rig->addModule (ChainHandle::send (2), types[i]);
     }
-    rig->setTrackDelaySync (3, 0, false);
-    rig->setSendDelaySync (2, 0, false);
-    rig->setTrackDelayTime (3, 0, 25.0f);
-    rig->setSendDelayTime (2, 0, 25.0f);
-    rig->setTrackUtilityBalance (3, 3, 0.5f);
-    rig->setSendUtilityBalance (2, 3, 0.5f);
+    rig->setDelaySync (ChainHandle::track (3), 0, false);
+    rig->setDelaySync (ChainHandle::send (2), 0, false);
+    rig->setDelayTime (ChainHandle::track (3), 0, 25.0f);
+    rig->setDelayTime (ChainHandle::send (2), 0, 25.0f);
+    rig->setUtilityBalance (ChainHandle::track (3), 3, 0.5f);
+    rig->setUtilityBalance (ChainHandle::send (2), 3, 0.5f);
     rig->prepareAllSlots();
 
     for (int f = 0; f < 3 * AnalyserState::fftSize; ++f)
@@ -295,15 +295,15 @@ TEST (ChainOrder, TrackAndSendOrdersGiveTheSameResult)
         ASSERT_EQ (l, sl) << f;
         ASSERT_EQ (r, sr) << f;
     }
-    EXPECT_EQ (rig->getTrackAnalyserBands (3, 2), rig->getSendAnalyserBands (2, 2));
+    EXPECT_EQ (rig->getAnalyserBands (ChainHandle::track (3), 2), rig->getAnalyserBands (ChainHandle::send (2), 2));
 }
 
 TEST (ChainOnATrack, ASaturationModeOutsideTheTableRunsTheNormalCurve)
 {
     ChainRig rig;
-    ASSERT_EQ (rig->addTrackModule (0, MT::saturation), 0);
-    rig->setTrackSaturationMode (0, 0, 5);
-    rig->setTrackSaturationDrive (0, 0, 0.0f);
+    ASSERT_EQ (rig->addModule (ChainHandle::track (0), MT::saturation), 0);
+    rig->setSaturationMode (ChainHandle::track (0), 0, 5);
+    rig->setSaturationDrive (ChainHandle::track (0), 0, 0.0f);
     const auto out = rig.run (1, ChainRig::constant (0.5f, -0.5f));
     EXPECT_FLOAT_EQ (out.left.back(), 0.5f / 1.3f);
     EXPECT_FLOAT_EQ (out.right.back(), -0.5f / 1.3f);

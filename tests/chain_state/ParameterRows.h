@@ -29,6 +29,10 @@ enum Family
 
 inline int chainCount (int family) { return family == trackFamily ? numTracks : numSends; }
 inline const char* familyName (int family) { return family == trackFamily ? "Track" : "Send"; }
+inline ChainHandle handleOf (int family, int chain)
+{
+    return family == trackFamily ? ChainHandle::track (chain) : ChainHandle::send (chain);
+}
 
 using Getter = double (*) (const TapeEngine&, int chain, int slot);
 using Setter = void (*) (TapeEngine&, int chain, int slot, double value);
@@ -39,12 +43,12 @@ struct Accessors
     Setter set;
 };
 
-template <auto get, auto set>
+template <auto get, auto set, int family>
 Accessors accessors()
 {
-    using Value = decltype ((std::declval<const TapeEngine&>().*get) (0, 0));
-    return { [] (const TapeEngine& e, int chain, int slot) { return (double) (e.*get) (chain, slot); },
-             [] (TapeEngine& e, int chain, int slot, double v) { (e.*set) (chain, slot, static_cast<Value> (v)); } };
+    using Value = decltype ((std::declval<const TapeEngine&>().*get) (ChainHandle {}, 0));
+    return { [] (const TapeEngine& e, int chain, int slot) { return (double) (e.*get) (handleOf (family, chain), slot); },
+             [] (TapeEngine& e, int chain, int slot, double v) { (e.*set) (handleOf (family, chain), slot, static_cast<Value> (v)); } };
 }
 
 struct Row
@@ -74,8 +78,8 @@ struct Row
 
 #define CHAINTEST_ROW(X, kind, low, high, def, fallback)                                                \
     chaintest::Row { #X, kind, low, high, def, fallback,                                                \
-                     { chaintest::accessors<&TapeEngine::getTrack##X, &TapeEngine::setTrack##X>(),      \
-                       chaintest::accessors<&TapeEngine::getSend##X, &TapeEngine::setSend##X>() } }
+                     { chaintest::accessors<&TapeEngine::get##X, &TapeEngine::set##X, trackFamily>(),   \
+                       chaintest::accessors<&TapeEngine::get##X, &TapeEngine::set##X, sendFamily>() } }
 #define REAL(X, low, high, def, fallback) CHAINTEST_ROW (X, chaintest::Kind::real, low, high, def, fallback)
 #define DIVISION(X) CHAINTEST_ROW (X, chaintest::Kind::division, 0, 7, 2, 2)
 
@@ -138,11 +142,11 @@ struct BandAccessors
     BandSetter set;
 };
 
-template <auto get, auto set>
+template <auto get, auto set, int family>
 BandAccessors bandAccessors()
 {
-    return { [] (const TapeEngine& e, int chain, int slot, int band) { return (double) (e.*get) (chain, slot, band); },
-             [] (TapeEngine& e, int chain, int slot, int band, double v) { (e.*set) (chain, slot, band, (float) v); } };
+    return { [] (const TapeEngine& e, int chain, int slot, int band) { return (double) (e.*get) (handleOf (family, chain), slot, band); },
+             [] (TapeEngine& e, int chain, int slot, int band, double v) { (e.*set) (handleOf (family, chain), slot, band, (float) v); } };
 }
 
 struct BandRow
@@ -156,8 +160,8 @@ struct BandRow
 
 #define CHAINTEST_BAND_ROW(X, low, high, fallback, ...)                                                      \
     chaintest::BandRow { #X, low, high, { __VA_ARGS__ }, fallback,                                           \
-                         { chaintest::bandAccessors<&TapeEngine::getTrack##X, &TapeEngine::setTrack##X>(),   \
-                           chaintest::bandAccessors<&TapeEngine::getSend##X, &TapeEngine::setSend##X>() } }
+                         { chaintest::bandAccessors<&TapeEngine::get##X, &TapeEngine::set##X, trackFamily>(), \
+                           chaintest::bandAccessors<&TapeEngine::get##X, &TapeEngine::set##X, sendFamily>() } }
 
 inline const std::vector<BandRow>& eqParameters()
 {

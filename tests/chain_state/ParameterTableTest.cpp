@@ -17,7 +17,7 @@ double stored (double v) { return (double) (float) v; }
 
 EffectChainState& chainOf (TapeEngine& e, int family, int chain)
 {
-    return family == trackFamily ? *e.getTrackChain (chain) : *e.getSendChain (chain);
+    return *e.getChain (handleOf (family, chain));
 }
 
 std::vector<size_t> rowsOfKind (std::initializer_list<Kind> kinds)
@@ -181,23 +181,22 @@ TEST (DivisionGetter, ClampsWhatIsStored)
     {
         const char* name;
         EffectChainState::PerSlot<int32_t> EffectChainState::*field;
-        int (TapeEngine::*track) (int, int) const noexcept;
-        int (TapeEngine::*send) (int, int) const noexcept;
+        int (TapeEngine::*get) (ChainHandle, int) const noexcept;
     };
     const Case cases[] = {
-        { "delay", &EffectChainState::delayDivision, &TapeEngine::getTrackDelayDivision, &TapeEngine::getSendDelayDivision },
-        { "chorus", &EffectChainState::chorusDivision, &TapeEngine::getTrackChorusDivision, &TapeEngine::getSendChorusDivision },
-        { "phaser", &EffectChainState::phaserDivision, &TapeEngine::getTrackPhaserDivision, &TapeEngine::getSendPhaserDivision },
+        { "delay", &EffectChainState::delayDivision, &TapeEngine::getDelayDivision },
+        { "chorus", &EffectChainState::chorusDivision, &TapeEngine::getChorusDivision },
+        { "phaser", &EffectChainState::phaserDivision, &TapeEngine::getPhaserDivision },
     };
     auto engine = std::make_unique<TapeEngine>();
     for (const auto& c : cases)
     {
         for (auto [raw, expected] : { std::pair { -4, 0 }, { 12, 7 }, { 6, 6 } })
         {
-            (engine->getTrackChain (3)->*c.field)[5].store (raw);
-            (engine->getSendChain (2)->*c.field)[5].store (raw);
-            EXPECT_EQ (((*engine).*c.track) (3, 5), expected) << c.name << " " << raw;
-            EXPECT_EQ (((*engine).*c.send) (2, 5), expected) << c.name << " " << raw;
+            (engine->getChain (ChainHandle::track (3))->*c.field)[5].store (raw);
+            (engine->getChain (ChainHandle::send (2))->*c.field)[5].store (raw);
+            EXPECT_EQ (((*engine).*c.get) (ChainHandle::track (3), 5), expected) << c.name << " " << raw;
+            EXPECT_EQ (((*engine).*c.get) (ChainHandle::send (2), 5), expected) << c.name << " " << raw;
         }
     }
 }
@@ -280,15 +279,15 @@ TEST_P (EqParameter, SetterClampsIgnoresNonNumbersAndWritesOneBand)
 TEST (ParameterExamples, ReadBackAsClamped)
 {
     auto engine = std::make_unique<TapeEngine>();
-    engine->setTrackCompressorRatio (0, 0, 0.5f);
-    EXPECT_EQ (engine->getTrackCompressorRatio (0, 0), 1.0f);
-    engine->setTrackEqFrequency (0, 0, 3, 30000.0f);
-    EXPECT_EQ (engine->getTrackEqFrequency (0, 0, 3), 20000.0f);
-    engine->setSendDelayDivision (1, 2, 9);
-    EXPECT_EQ (engine->getSendDelayDivision (1, 2), 7);
-    engine->setSendSaturationMode (2, 7, 5);
-    EXPECT_EQ (engine->getSendSaturationMode (2, 7), 5);
-    EXPECT_EQ (engine->getTrackEqFrequency (0, 0, 6), 1000.0f);
-    EXPECT_EQ (engine->getTrackEqFrequency (0, 8, 0), 1000.0f);
+    engine->setCompressorRatio (ChainHandle::track (0), 0, 0.5f);
+    EXPECT_EQ (engine->getCompressorRatio (ChainHandle::track (0), 0), 1.0f);
+    engine->setEqFrequency (ChainHandle::track (0), 0, 3, 30000.0f);
+    EXPECT_EQ (engine->getEqFrequency (ChainHandle::track (0), 0, 3), 20000.0f);
+    engine->setDelayDivision (ChainHandle::send (1), 2, 9);
+    EXPECT_EQ (engine->getDelayDivision (ChainHandle::send (1), 2), 7);
+    engine->setSaturationMode (ChainHandle::send (2), 7, 5);
+    EXPECT_EQ (engine->getSaturationMode (ChainHandle::send (2), 7), 5);
+    EXPECT_EQ (engine->getEqFrequency (ChainHandle::track (0), 0, 6), 1000.0f);
+    EXPECT_EQ (engine->getEqFrequency (ChainHandle::track (0), 8, 0), 1000.0f);
 }
 } // namespace

@@ -5,52 +5,31 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 
 using namespace chaintest;
 
 namespace
 {
-struct FamilyOps
-{
-    int (TapeEngine::*add) (int, ModuleType);
-    void (TapeEngine::*remove) (int, int) noexcept;
-    void (TapeEngine::*move) (int, int, int) noexcept;
-    int (TapeEngine::*count) (int) const noexcept;
-    ModuleType (TapeEngine::*type) (int, int) const noexcept;
-    bool (TapeEngine::*bypass) (int, int) const noexcept;
-    void (TapeEngine::*setBypass) (int, int, bool) noexcept;
-    float (TapeEngine::*inputMeter) (int, int) const noexcept;
-    float (TapeEngine::*outputMeter) (int, int) const noexcept;
-};
-
-const FamilyOps familyOps[2] = {
-    { &TapeEngine::addTrackModule, &TapeEngine::removeTrackModule, &TapeEngine::moveTrackModule, &TapeEngine::countTrackModules,
-      &TapeEngine::getTrackModuleType, &TapeEngine::getTrackModuleBypass, &TapeEngine::setTrackModuleBypass,
-      &TapeEngine::getTrackSlotInputMeter, &TapeEngine::getTrackSlotOutputMeter },
-    { &TapeEngine::addSendModule, &TapeEngine::removeSendModule, &TapeEngine::moveSendModule, &TapeEngine::countSendModules,
-      &TapeEngine::getSendModuleType, &TapeEngine::getSendModuleBypass, &TapeEngine::setSendModuleBypass,
-      &TapeEngine::getSendSlotInputMeter, &TapeEngine::getSendSlotOutputMeter },
-};
-
 // The chain under test is the family's last one, so that an index slip lands elsewhere.
 class ChainEditing : public ::testing::TestWithParam<int>
 {
 protected:
     int family() const { return GetParam(); }
     int chainIndex() const { return chainCount (family()) - 1; }
-    const FamilyOps& ops() const { return familyOps[family()]; }
-    EffectChainState& chain() { return family() == trackFamily ? *e->getTrackChain (chainIndex()) : *e->getSendChain (chainIndex()); }
+    ChainHandle handle() const { return handleOf (family(), chainIndex()); }
+    EffectChainState& chain() { return *e->getChain (handle()); }
 
-    int add (ModuleType t) { return ((*e).*ops().add) (chainIndex(), t); }
-    void remove (int slot) { ((*e).*ops().remove) (chainIndex(), slot); }
-    void move (int from, int to) { ((*e).*ops().move) (chainIndex(), from, to); }
-    int count() const { return ((*e).*ops().count) (chainIndex()); }
-    ModuleType type (int slot) const { return ((*e).*ops().type) (chainIndex(), slot); }
-    bool bypassed (int slot) const { return ((*e).*ops().bypass) (chainIndex(), slot); }
-    void setBypass (int slot, bool on) { ((*e).*ops().setBypass) (chainIndex(), slot, on); }
-    float inputMeter (int slot) const { return ((*e).*ops().inputMeter) (chainIndex(), slot); }
-    float outputMeter (int slot) const { return ((*e).*ops().outputMeter) (chainIndex(), slot); }
+    int add (ModuleType t) { return e->addModule (handle(), t); }
+    void remove (int slot) { e->removeModule (handle(), slot); }
+    void move (int from, int to) { e->moveModule (handle(), from, to); }
+    int count() const { return e->countModules (handle()); }
+    ModuleType type (int slot) const { return e->getModuleType (handle(), slot); }
+    bool bypassed (int slot) const { return e->getModuleBypass (handle(), slot); }
+    void setBypass (int slot, bool on) { e->setModuleBypass (handle(), slot, on); }
+    float inputMeter (int slot) const { return e->getSlotInputMeter (handle(), slot); }
+    float outputMeter (int slot) const { return e->getSlotOutputMeter (handle(), slot); }
     int changed (int slot) const { return countChanged (*e, family(), chainIndex(), slot); }
 
     // A per-slot mark in two parameters the moves must carry along.
@@ -142,12 +121,12 @@ TEST_P (ChainEditing, GapsAreFilledLowestFirstOnceTheLastSlotIsTaken)
 
 TEST_P (ChainEditing, BadChainOrEmptyTypeAddsNothing)
 {
-    EXPECT_EQ (((*e).*ops().add) (-1, MT::filter), -1);
-    EXPECT_EQ (((*e).*ops().add) (chainCount (family()), MT::filter), -1);
+    EXPECT_EQ (e->addModule (handleOf (family(), -1), MT::filter), -1);
+    EXPECT_EQ (e->addModule (handleOf (family(), chainCount (family())), MT::filter), -1);
     EXPECT_EQ (add (MT::empty), -1);
     for (int f : { trackFamily, sendFamily })
         for (int c = 0; c < chainCount (f); ++c)
-            EXPECT_EQ (((*e).*familyOps[f].count) (c), 0);
+            EXPECT_EQ (e->countModules (handleOf (f, c)), 0);
     EXPECT_EQ (requestedSlots(), Slots {});
 }
 
@@ -198,7 +177,7 @@ TEST_P (ChainEditing, RemovingLeavesAGapWithDefaultsAndNeighboursInPlace)
     clearRequests();
     remove (-1);
     remove (numSlots);
-    ((*e).*ops().remove) (chainCount (family()), 0);
+    e->removeModule (handleOf (family(), chainCount (family())), 0);
     EXPECT_EQ (count(), 2);
     EXPECT_EQ (requestedSlots(), Slots {});
 }
@@ -265,8 +244,8 @@ TEST_P (ChainEditing, MovingToItselfOrOutsideTheChainDoesNothing)
 
     for (auto [from, to] : { std::pair { 2, 2 }, { -1, 2 }, { 2, -1 }, { 2, numSlots }, { numSlots, 0 } })
         move (from, to);
-    ((*e).*ops().move) (chainCount (family()), 0, 3);
-    ((*e).*ops().move) (-1, 0, 3);
+    e->moveModule (handleOf (family(), chainCount (family())), 0, 3);
+    e->moveModule (handleOf (family(), -1), 0, 3);
 
     EXPECT_EQ (requestedSlots(), Slots {});
     for (int s = 0; s < 4; ++s)
@@ -344,13 +323,13 @@ TEST_P (ChainEditing, BypassTypesAndMetersReadPerSlotWithNeutralFallbacks)
     const auto bad = chainCount (family());
     for (auto [c, s] : { std::pair { bad, 1 }, { -1, 1 }, { chainIndex(), -1 }, { chainIndex(), numSlots } })
     {
-        EXPECT_EQ (((*e).*ops().type) (c, s), MT::empty);
-        EXPECT_FALSE (((*e).*ops().bypass) (c, s));
-        EXPECT_EQ (((*e).*ops().inputMeter) (c, s), 0.0f);
-        EXPECT_EQ (((*e).*ops().outputMeter) (c, s), 0.0f);
+        EXPECT_EQ (e->getModuleType (handleOf (family(), c), s), MT::empty);
+        EXPECT_FALSE (e->getModuleBypass (handleOf (family(), c), s));
+        EXPECT_EQ (e->getSlotInputMeter (handleOf (family(), c), s), 0.0f);
+        EXPECT_EQ (e->getSlotOutputMeter (handleOf (family(), c), s), 0.0f);
     }
-    EXPECT_EQ (((*e).*ops().count) (bad), 0);
-    EXPECT_EQ (((*e).*ops().count) (-1), 0);
+    EXPECT_EQ (e->countModules (handleOf (family(), bad)), 0);
+    EXPECT_EQ (e->countModules (handleOf (family(), -1)), 0);
     EXPECT_EQ (count(), 2);
 }
 
@@ -362,14 +341,14 @@ TEST_P (ChainEditing, CopyingSettingsTakesTypesBypassAndParametersOnly)
     setBypass (1, true);
     chain().slotInputMeter[1].store (0.75f);
 
-    auto& target = family() == trackFamily ? *e->getTrackChain (0) : *e->getSendChain (0);
+    auto& target = *e->getChain (handleOf (family(), 0));
     target.copySettingsFrom (chain());
     EXPECT_EQ (countChanged (*e, family(), 0, 1), parameterCount());
     EXPECT_EQ (countChanged (*e, family(), 0, 0), 0);
-    EXPECT_EQ (((*e).*ops().type) (0, 0), MT::chorus);
-    EXPECT_EQ (((*e).*ops().type) (0, 1), MT::delay);
-    EXPECT_TRUE (((*e).*ops().bypass) (0, 1));
-    EXPECT_EQ (((*e).*ops().inputMeter) (0, 1), 0.0f);
+    EXPECT_EQ (e->getModuleType (handleOf (family(), 0), 0), MT::chorus);
+    EXPECT_EQ (e->getModuleType (handleOf (family(), 0), 1), MT::delay);
+    EXPECT_TRUE (e->getModuleBypass (handleOf (family(), 0), 1));
+    EXPECT_EQ (e->getSlotInputMeter (handleOf (family(), 0), 1), 0.0f);
 }
 
 TEST_P (ChainEditing, SetDefaultsEmptiesEverySlot)
@@ -393,6 +372,30 @@ TEST_P (ChainEditing, SetDefaultsEmptiesEverySlot)
         EXPECT_EQ (inputMeter (s), 0.0f);
     }
     EXPECT_EQ (requestedSlots(), Slots {});
+}
+
+// A handle names the track's or the send's own chain, the same for a reader and a writer;
+// one outside the tracks or the sends names none.
+TEST (ChainHandles, NameTheirOwnChainOrNone)
+{
+    auto engine = std::make_unique<TapeEngine>();
+    const TapeEngine& reader = *engine;
+    for (int track = 0; track < numTracks; ++track)
+    {
+        EXPECT_EQ (engine->getChain (ChainHandle::track (track)), &engine->tracks[(size_t) track].chain) << track;
+        EXPECT_EQ (reader.getChain (ChainHandle::track (track)), &engine->tracks[(size_t) track].chain) << track;
+    }
+    for (int send = 0; send < numSends; ++send)
+    {
+        EXPECT_EQ (engine->getChain (ChainHandle::send (send)), &engine->sends[(size_t) send].chain) << send;
+        EXPECT_EQ (reader.getChain (ChainHandle::send (send)), &engine->sends[(size_t) send].chain) << send;
+    }
+    for (const auto none : { ChainHandle::track (-1), ChainHandle::track (numTracks), ChainHandle::send (-1),
+                             ChainHandle::send (numSends), ChainHandle::send (INT_MIN) })
+    {
+        EXPECT_EQ (engine->getChain (none), nullptr) << (none.isTrack() ? "track " : "send ") << none.index;
+        EXPECT_EQ (reader.getChain (none), nullptr) << (none.isTrack() ? "track " : "send ") << none.index;
+    }
 }
 
 //==============================================================================
@@ -422,12 +425,12 @@ TEST (AddingAModule, PreparesItsStateAtTheEngineRateBeforePublishing)
     {
         auto engine = std::make_unique<TapeEngine>(); // never started: runs at its initial rate
         const auto rate = engine->getSampleRate();
-        auto& track = *engine->getTrackChain (2);
-        auto& send = *engine->getSendChain (1);
+        auto& track = *engine->getChain (ChainHandle::track (2));
+        auto& send = *engine->getChain (ChainHandle::send (1));
         EXPECT_FALSE (c.isPrepared (track, 0, rate)) << toInt (c.type);
 
-        ASSERT_EQ (engine->addTrackModule (2, c.type), 0);
-        ASSERT_EQ (engine->addSendModule (1, c.type), 0);
+        ASSERT_EQ (engine->addModule (ChainHandle::track (2), c.type), 0);
+        ASSERT_EQ (engine->addModule (ChainHandle::send (1), c.type), 0);
         EXPECT_TRUE (c.isPrepared (track, 0, rate)) << toInt (c.type);
         EXPECT_TRUE (c.isPrepared (send, 0, rate)) << toInt (c.type);
         EXPECT_FALSE (c.isPrepared (track, 1, rate)) << "only the slot that takes the module";
@@ -439,17 +442,17 @@ TEST (AddingAModule, LeavesADelayBufferPreparedAtTheRunningRateAlone)
     TestAudioDevice device (48000.0, 256);
     auto engine = std::make_unique<TapeEngine>();
     engine->audioDeviceAboutToStart (&device);
-    ASSERT_EQ (engine->addTrackModule (0, MT::delay), 0);
+    ASSERT_EQ (engine->addModule (ChainHandle::track (0), MT::delay), 0);
 
     // Removed and added again before the audio thread took up either edit: it may still
     // be running the first delay.
-    auto& delay = engine->getTrackChain (0)->delayStates[0];
+    auto& delay = engine->getChain (ChainHandle::track (0))->delayStates[0];
     ASSERT_EQ (delay.buffer.getNumSamples(), 96000);
     const auto* storage = delay.buffer.getReadPointer (1);
     delay.buffer.setSample (1, 1234, 0.5f); // what the audio thread might be reading
 
-    engine->removeTrackModule (0, 0);
-    ASSERT_EQ (engine->addTrackModule (0, MT::delay), 0);
+    engine->removeModule (ChainHandle::track (0), 0);
+    ASSERT_EQ (engine->addModule (ChainHandle::track (0), MT::delay), 0);
     EXPECT_EQ (delay.buffer.getReadPointer (1), storage);
     EXPECT_EQ (delay.buffer.getSample (1, 1234), 0.5f);
 }

@@ -55,41 +55,41 @@ TEST (EffectiveValues, FollowTheTempoWhenSyncedAndTheFreeValueOtherwise)
         const auto freeRate = std::clamp (c.free / 100.0f, 0.05f, 10.0f);
         for (int k : { 0, 3 })
         {
-            engine->setTrackDelaySync (k, 6, c.sync);
-            engine->setTrackDelayDivision (k, 6, c.division);
-            engine->setTrackDelayTime (k, 6, std::max (c.free, 20.0f));
-            engine->setTrackChorusSync (k, 6, c.sync);
-            engine->setTrackChorusDivision (k, 6, c.division);
-            engine->setTrackChorusRate (k, 6, freeRate);
-            engine->setTrackPhaserSync (k, 6, c.sync);
-            engine->setTrackPhaserDivision (k, 6, c.division);
-            engine->setTrackPhaserRate (k, 6, freeRate);
+            engine->setDelaySync (ChainHandle::track (k), 6, c.sync);
+            engine->setDelayDivision (ChainHandle::track (k), 6, c.division);
+            engine->setDelayTime (ChainHandle::track (k), 6, std::max (c.free, 20.0f));
+            engine->setChorusSync (ChainHandle::track (k), 6, c.sync);
+            engine->setChorusDivision (ChainHandle::track (k), 6, c.division);
+            engine->setChorusRate (ChainHandle::track (k), 6, freeRate);
+            engine->setPhaserSync (ChainHandle::track (k), 6, c.sync);
+            engine->setPhaserDivision (ChainHandle::track (k), 6, c.division);
+            engine->setPhaserRate (ChainHandle::track (k), 6, freeRate);
         }
         for (int j : { 0, 2 })
         {
-            engine->setSendDelaySync (j, 6, c.sync);
-            engine->setSendDelayDivision (j, 6, c.division);
-            engine->setSendDelayTime (j, 6, std::max (c.free, 20.0f));
-            engine->setSendChorusSync (j, 6, c.sync);
-            engine->setSendChorusDivision (j, 6, c.division);
-            engine->setSendChorusRate (j, 6, freeRate);
-            engine->setSendPhaserSync (j, 6, c.sync);
-            engine->setSendPhaserDivision (j, 6, c.division);
-            engine->setSendPhaserRate (j, 6, freeRate);
+            engine->setDelaySync (ChainHandle::send (j), 6, c.sync);
+            engine->setDelayDivision (ChainHandle::send (j), 6, c.division);
+            engine->setDelayTime (ChainHandle::send (j), 6, std::max (c.free, 20.0f));
+            engine->setChorusSync (ChainHandle::send (j), 6, c.sync);
+            engine->setChorusDivision (ChainHandle::send (j), 6, c.division);
+            engine->setChorusRate (ChainHandle::send (j), 6, freeRate);
+            engine->setPhaserSync (ChainHandle::send (j), 6, c.sync);
+            engine->setPhaserDivision (ChainHandle::send (j), 6, c.division);
+            engine->setPhaserRate (ChainHandle::send (j), 6, freeRate);
         }
 
         const auto rate = c.sync ? c.expectedRateHz : freeRate;
         for (int k : { 0, 3 })
         {
-            EXPECT_FLOAT_EQ (engine->getTrackEffectiveDelayTime (k, 6), c.expectedDelayMs) << c.bpm << " " << c.division;
-            EXPECT_FLOAT_EQ (engine->getTrackEffectiveChorusRate (k, 6), rate) << c.bpm << " " << c.division;
-            EXPECT_FLOAT_EQ (engine->getTrackEffectivePhaserRate (k, 6), rate) << c.bpm << " " << c.division;
+            EXPECT_FLOAT_EQ (engine->getEffectiveDelayTime (ChainHandle::track (k), 6), c.expectedDelayMs) << c.bpm << " " << c.division;
+            EXPECT_FLOAT_EQ (engine->getEffectiveChorusRate (ChainHandle::track (k), 6), rate) << c.bpm << " " << c.division;
+            EXPECT_FLOAT_EQ (engine->getEffectivePhaserRate (ChainHandle::track (k), 6), rate) << c.bpm << " " << c.division;
         }
         for (int j : { 0, 2 })
         {
-            EXPECT_FLOAT_EQ (engine->getSendEffectiveDelayTime (j, 6), c.expectedDelayMs) << c.bpm << " " << c.division;
-            EXPECT_FLOAT_EQ (engine->getSendEffectiveChorusRate (j, 6), rate) << c.bpm << " " << c.division;
-            EXPECT_FLOAT_EQ (engine->getSendEffectivePhaserRate (j, 6), rate) << c.bpm << " " << c.division;
+            EXPECT_FLOAT_EQ (engine->getEffectiveDelayTime (ChainHandle::send (j), 6), c.expectedDelayMs) << c.bpm << " " << c.division;
+            EXPECT_FLOAT_EQ (engine->getEffectiveChorusRate (ChainHandle::send (j), 6), rate) << c.bpm << " " << c.division;
+            EXPECT_FLOAT_EQ (engine->getEffectivePhaserRate (ChainHandle::send (j), 6), rate) << c.bpm << " " << c.division;
         }
     }
 }
@@ -99,21 +99,21 @@ TEST (EffectiveValues, DefaultsAndBadIndices)
     auto engine = std::make_unique<TapeEngine>();
     engine->bpm.store (90.0f);
     // Defaults: the delay is synced to "1/4", the modulations run free at 0.5 Hz.
-    EXPECT_FLOAT_EQ (engine->getTrackEffectiveDelayTime (1, 0), 60000.0f / 90.0f);
-    EXPECT_FLOAT_EQ (engine->getSendEffectiveChorusRate (1, 0), 0.5f);
-    EXPECT_FLOAT_EQ (engine->getSendEffectivePhaserRate (1, 0), 0.5f);
+    EXPECT_FLOAT_EQ (engine->getEffectiveDelayTime (ChainHandle::track (1), 0), 60000.0f / 90.0f);
+    EXPECT_FLOAT_EQ (engine->getEffectiveChorusRate (ChainHandle::send (1), 0), 0.5f);
+    EXPECT_FLOAT_EQ (engine->getEffectivePhaserRate (ChainHandle::send (1), 0), 0.5f);
 
     for (auto [chain, slot] : { std::pair { 4, 0 }, { -1, 0 }, { 0, 8 }, { 0, -1 } })
     {
-        EXPECT_EQ (engine->getTrackEffectiveDelayTime (chain, slot), 380.0f);
-        EXPECT_EQ (engine->getTrackEffectiveChorusRate (chain, slot), 0.5f);
-        EXPECT_EQ (engine->getTrackEffectivePhaserRate (chain, slot), 0.5f);
+        EXPECT_EQ (engine->getEffectiveDelayTime (ChainHandle::track (chain), slot), 380.0f);
+        EXPECT_EQ (engine->getEffectiveChorusRate (ChainHandle::track (chain), slot), 0.5f);
+        EXPECT_EQ (engine->getEffectivePhaserRate (ChainHandle::track (chain), slot), 0.5f);
     }
     for (auto [chain, slot] : { std::pair { 3, 0 }, { -1, 0 }, { 0, 8 }, { 0, -1 } })
     {
-        EXPECT_EQ (engine->getSendEffectiveDelayTime (chain, slot), 380.0f);
-        EXPECT_EQ (engine->getSendEffectiveChorusRate (chain, slot), 0.5f);
-        EXPECT_EQ (engine->getSendEffectivePhaserRate (chain, slot), 0.5f);
+        EXPECT_EQ (engine->getEffectiveDelayTime (ChainHandle::send (chain), slot), 380.0f);
+        EXPECT_EQ (engine->getEffectiveChorusRate (ChainHandle::send (chain), slot), 0.5f);
+        EXPECT_EQ (engine->getEffectivePhaserRate (ChainHandle::send (chain), slot), 0.5f);
     }
 }
 
@@ -125,8 +125,8 @@ TEST (AnalyserBands, AreZeroForSlotsThatDoNotExistAndBeforeAnyAnalysis)
     };
     EXPECT_EQ (TapeEngine::AnalyserBands {}.size(), 48u);
     for (auto [chain, slot] : { std::pair { 4, 0 }, { -1, 0 }, { 0, 8 }, { 0, -1 }, { 0, 0 } })
-        EXPECT_TRUE (allZero (engine->getTrackAnalyserBands (chain, slot))) << chain << " " << slot;
+        EXPECT_TRUE (allZero (engine->getAnalyserBands (ChainHandle::track (chain), slot))) << chain << " " << slot;
     for (auto [chain, slot] : { std::pair { 3, 0 }, { -1, 0 }, { 0, 8 }, { 0, -1 }, { 2, 7 } })
-        EXPECT_TRUE (allZero (engine->getSendAnalyserBands (chain, slot))) << chain << " " << slot;
+        EXPECT_TRUE (allZero (engine->getAnalyserBands (ChainHandle::send (chain), slot))) << chain << " " << slot;
 }
 } // namespace

@@ -75,7 +75,7 @@ void applyMixer (TapeEngine& engine, const MixerCase& c)
     if (c.monitorOffTrack >= 0)
         engine.setMonitorMode (c.monitorOffTrack, MonitorMode::off);
     if (c.analyserOnSend2)
-        engine.addSendModule (1, ModuleType::spectrumAnalyzer);
+        engine.addModule (ChainHandle::send (1), ModuleType::spectrumAnalyzer);
 }
 
 constexpr std::array<std::array<float, 3>, 4> noSends {};
@@ -212,14 +212,14 @@ TEST (MixExportMix, EqualsTheMixRenderedFrameByFrame)
         rig->setMuted (3, true);
         rig->setSendLevel (3, 2, 1.0f); // SEND 3 is fed by the muted track only
         for (const auto type : { ModuleType::compressor, ModuleType::reverb, ModuleType::chorus, ModuleType::spectrumAnalyzer })
-            rig->addSendModule (0, type);
+            rig->addModule (ChainHandle::send (0), type);
         for (const auto type : { ModuleType::filter, ModuleType::delay, ModuleType::phaser, ModuleType::limiter })
-            rig->addSendModule (1, type);
+            rig->addModule (ChainHandle::send (1), type);
         for (const auto type : { ModuleType::utility, ModuleType::saturation, ModuleType::eq, ModuleType::noiseGate })
-            rig->addSendModule (2, type);
-        rig->setSendDelaySync (1, 1, false);
-        rig->setSendDelayTime (1, 1, 123.0f);
-        rig->setSendUtilityGain (2, 0, 12.0f);
+            rig->addModule (ChainHandle::send (2), type);
+        rig->setDelaySync (ChainHandle::send (1), 1, false);
+        rig->setDelayTime (ChainHandle::send (1), 1, 123.0f);
+        rig->setUtilityGain (ChainHandle::send (2), 0, 12.0f);
 
         const auto target = folder.file ("mix.wav");
         ASSERT_EQ (rig->exportMix (target, request (wav, rates.file, 32, 0.7)), juce::String());
@@ -289,12 +289,12 @@ TEST (MixExportMix, DelayOnASendEchoesAtItsTimeAtTheExportRate)
         const auto impulseAt = (int64_t) (c.engineRate / 10.0);
         rig.putConstant (0, impulseAt, 1, 0.5f, 0.5f);
         rig->setSendLevel (0, 0, 1.0f);
-        const auto slot = rig->addSendModule (0, ModuleType::delay);
+        const auto slot = rig->addModule (ChainHandle::send (0), ModuleType::delay);
         ASSERT_EQ (slot, 0);
-        rig->setSendDelaySync (0, slot, false);
-        rig->setSendDelayTime (0, slot, c.delayMs);
-        rig->setSendDelayFeedback (0, slot, 0.0f);
-        rig->setSendDelayMix (0, slot, 0.5f);
+        rig->setDelaySync (ChainHandle::send (0), slot, false);
+        rig->setDelayTime (ChainHandle::send (0), slot, c.delayMs);
+        rig->setDelayFeedback (ChainHandle::send (0), slot, 0.0f);
+        rig->setDelayMix (ChainHandle::send (0), slot, 0.5f);
 
         const auto target = folder.file ("echo.wav");
         ASSERT_EQ (rig->exportMix (target, request (wav, c.exportRate, 24, 4.0)), juce::String());
@@ -321,8 +321,8 @@ TEST (MixExportMix, ReverbOnASendRingsOutInTheTail)
     ExportRig rig (48000.0);
     ScratchFolder folder;
     rig.putConstant (2, 0, 2400, 0.5f, -0.5f);
-    rig->addSendModule (2, ModuleType::reverb);
-    rig->setSendReverbMix (2, 0, 1.0f);
+    rig->addModule (ChainHandle::send (2), ModuleType::reverb);
+    rig->setReverbMix (ChainHandle::send (2), 0, 1.0f);
 
     const auto tailEnergy = [&] (float level)
     {
@@ -380,8 +380,8 @@ TEST (MixExportMix, LeavesTheLiveChainsAlone)
     ScratchFolder folder;
     rig.putConstant (0, 0, 4410, 0.5f, 0.5f);
     rig->setSendLevel (0, 0, 1.0f);
-    const auto delay = rig->addSendModule (0, ModuleType::delay);
-    const auto reverb = rig->addSendModule (0, ModuleType::reverb);
+    const auto delay = rig->addModule (ChainHandle::send (0), ModuleType::delay);
+    const auto reverb = rig->addModule (ChainHandle::send (0), ModuleType::reverb);
     auto& live = rig->sends[0].chain;
     const auto preparedTypes = live.preparedTypes;
 

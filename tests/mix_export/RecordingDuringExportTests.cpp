@@ -21,7 +21,7 @@ TEST (MixExportWhileRecording, RecordingKeepsEverySampleBeyondTheAllocatedTape)
     {
         rig->setSendLevel (0, j, 1.0f);
         for (int s = 0; s < numSlots; ++s)
-            rig->addSendModule (j, ModuleType::reverb);
+            rig->addModule (ChainHandle::send (j), ModuleType::reverb);
     }
     ASSERT_EQ (rig->tracks[2].publishedChunks[8].load(), nullptr) << "track 2 starts with only the first chunks";
 

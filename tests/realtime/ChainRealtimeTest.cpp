@@ -29,33 +29,23 @@ std::vector<Chain> allChains()
     return chains;
 }
 
-int add (TapeEngine& e, Chain c, ModuleType t)
-{
-    return c.family == chaintest::trackFamily ? e.addTrackModule (c.index, t) : e.addSendModule (c.index, t);
-}
-void remove (TapeEngine& e, Chain c, int slot)
-{
-    c.family == chaintest::trackFamily ? e.removeTrackModule (c.index, slot) : e.removeSendModule (c.index, slot);
-}
-void move (TapeEngine& e, Chain c, int from, int to)
-{
-    c.family == chaintest::trackFamily ? e.moveTrackModule (c.index, from, to) : e.moveSendModule (c.index, from, to);
-}
-void bypass (TapeEngine& e, Chain c, int slot, bool on)
-{
-    c.family == chaintest::trackFamily ? e.setTrackModuleBypass (c.index, slot, on) : e.setSendModuleBypass (c.index, slot, on);
-}
+ChainHandle handleOf (Chain c) { return chaintest::handleOf (c.family, c.index); }
+
+int add (TapeEngine& e, Chain c, ModuleType t) { return e.addModule (handleOf (c), t); }
+void remove (TapeEngine& e, Chain c, int slot) { e.removeModule (handleOf (c), slot); }
+void move (TapeEngine& e, Chain c, int from, int to) { e.moveModule (handleOf (c), from, to); }
+void bypass (TapeEngine& e, Chain c, int slot, bool on) { e.setModuleBypass (handleOf (c), slot, on); }
 
 // Everything the chain panels read while the audio runs.
 float readAsThePanelsDo (const TapeEngine& e, Chain c, int slot)
 {
     const auto track = c.family == chaintest::trackFamily;
-    const auto bands = track ? e.getTrackAnalyserBands (c.index, slot) : e.getSendAnalyserBands (c.index, slot);
-    return bands[5] + (track ? e.getTrackSlotInputMeter (c.index, slot) + e.getTrackSlotOutputMeter (c.index, slot)
-                                   + e.getTrackEffectiveDelayTime (c.index, slot) + e.getTrackEffectiveChorusRate (c.index, slot)
-                             : e.getSendSlotInputMeter (c.index, slot) + e.getSendSlotOutputMeter (c.index, slot)
-                                   + e.getSendEffectivePhaserRate (c.index, slot))
-           + (float) (track ? e.countTrackModules (c.index) : e.countSendModules (c.index));
+    const auto chain = handleOf (c);
+    const auto bands = e.getAnalyserBands (chain, slot);
+    return bands[5] + e.getSlotInputMeter (chain, slot) + e.getSlotOutputMeter (chain, slot)
+           + (track ? e.getEffectiveDelayTime (chain, slot) + e.getEffectiveChorusRate (chain, slot)
+                    : e.getEffectivePhaserRate (chain, slot))
+           + (float) e.countModules (chain);
 }
 
 // Every parameter of a slot to a random value, some beyond the range and some not numbers.
@@ -145,12 +135,12 @@ void editChainsWhileRunning (TapeEngine& e, AudioThread& audio)
     // The chains really ran: a fresh first slot on every track shows its input.
     for (int k = 0; k < numTracks; ++k)
         for (int s = 0; s < numSlots; ++s)
-            e.removeTrackModule (k, s);
+            e.removeModule (ChainHandle::track (k), s);
     for (int k = 0; k < numTracks; ++k)
-        e.addTrackModule (k, ModuleType::utility);
+        e.addModule (ChainHandle::track (k), ModuleType::utility);
     audio.waitForBlocks (3);
     for (int k = 0; k < numTracks; ++k)
-        EXPECT_GT (e.getTrackSlotInputMeter (k, 0), 0.0f) << "track " << k;
+        EXPECT_GT (e.getSlotInputMeter (ChainHandle::track (k), 0), 0.0f) << "track " << k;
     juce::ignoreUnused (seen);
 }
 } // namespace

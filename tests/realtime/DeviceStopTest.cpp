@@ -110,7 +110,7 @@ TEST (DeviceStop, ArrivesSafelyOnTheServersThreadWhileTheUserWorks)
         SCOPED_TRACE (round);
         locked.start (*engine);
         for (int send = 0; send < numSends; ++send)
-            engine->addSendModule (send, sendModules[(round + send) % 4]);
+            engine->addModule (ChainHandle::send (send), sendModules[(round + send) % 4]);
         engine->startTransport(); // counts in: the track is armed and the metronome on
         locked.waitForBlocks (20 + round);
 
@@ -123,9 +123,9 @@ TEST (DeviceStop, ArrivesSafelyOnTheServersThreadWhileTheUserWorks)
         {
             const auto send = step % numSends;
             if (step % 7 == 0)
-                engine->removeSendModule (send, 0);
+                engine->removeModule (ChainHandle::send (send), 0);
             else if (step % 7 == 3)
-                engine->addSendModule (send, sendModules[step % 4]);
+                engine->addModule (ChainHandle::send (send), sendModules[step % 4]);
             engine->setSendLevel (step % numTracks, send, (float) (step % 10) / 10.0f);
             engine->setBpm (100.0f + (float) (step % 50));
             if (step % 11 == 0)
@@ -134,7 +134,7 @@ TEST (DeviceStop, ArrivesSafelyOnTheServersThreadWhileTheUserWorks)
                 engine->locate ((double) (step * 100));
             engine->ensureTapeChunks();
             EXPECT_TRUE (std::isfinite (engine->getOutputMeter (step % numTracks)));
-            EXPECT_TRUE (std::isfinite (engine->getSendSlotOutputMeter (send, 0)));
+            EXPECT_TRUE (std::isfinite (engine->getSlotOutputMeter (ChainHandle::send (send), 0)));
             EXPECT_GE (engine->getClickCounter(), 0);
         }
         server.join();
@@ -152,7 +152,7 @@ TEST (DeviceStop, ArrivesSafelyOnTheServersThreadWhileTheUserWorks)
             EXPECT_EQ (engine->sends[(size_t) send].meter.load(), 0.0f);
         for (int send = 0; send < numSends; ++send)
             for (int slot = 0; slot < numSlots; ++slot)
-                engine->removeSendModule (send, slot);
+                engine->removeModule (ChainHandle::send (send), slot);
     }
 
     // And the next device start plays again.

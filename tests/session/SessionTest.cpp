@@ -459,8 +459,8 @@ void Session::recordsThroughAChain()
             names.add ("capture_" + juce::String (c));
         panel.setInputSources (TapeEngine::buildInputSourceList (names));
         model.setInputSource (1, secondTrackSource);
-        panel.addModule (ModuleType::delay);
-        panel.addModule (ModuleType::filter);
+        model.addModule (panel.getShownChain(), ModuleType::delay);
+        model.addModule (panel.getShownChain(), ModuleType::filter);
     });
     const auto differences = waitForPanels (expected);
     saveScreenshot ("track-2-chain");
@@ -494,8 +494,8 @@ void Session::recordsThroughAChain()
     // What was heard while recording: each burst through the Filter at the Delay's dry share,
     // its echo one Delay time later at the wet share, nothing in between, and the tone of
     // inputs 1 and 2 nowhere.
-    const auto delaySeconds = model.getTrackEffectiveDelayTime (1, 0) / 1000.0;
-    const auto mix = model.getTrackDelayMix (1, 0);
+    const auto delaySeconds = model.getEffectiveDelayTime (ChainHandle::track (1), 0) / 1000.0;
+    const auto mix = model.getDelayMix (ChainHandle::track (1), 0);
     const auto filtered = burstLevel * bandFilterGain (burstHz, serverRate());
     const auto stretch = framesFor (0.06), lead = framesFor (0.02);
     int bursts = 0, right = 0;
@@ -631,10 +631,10 @@ void Session::mixesThroughASend()
     ASSERT_NO_FATAL_FAILURE (chooseFromMenu (8)); // Filter, EQ, ..., Delay, Reverb
 
     TapeEngine model;
-    const auto expectedSend = renderChainPanel (model, [] (TrackControlChain& panel)
+    const auto expectedSend = renderChainPanel (model, [&model] (TrackControlChain& panel)
     {
         panel.setSendIndex (0);
-        panel.addModule (ModuleType::reverb);
+        model.addModule (panel.getShownChain(), ModuleType::reverb);
     });
     auto differences = waitForPanels (expectedSend);
     saveScreenshot ("send-1-reverb");
@@ -743,11 +743,11 @@ void Session::exportsTheMix()
     // the Reverb rings, fading, where the tape holds nothing.
     TapeEngine model;
     model.setBpm (sessionBpm);
-    model.addTrackModule (1, ModuleType::delay);
-    model.addSendModule (0, ModuleType::reverb);
-    const auto delaySeconds = model.getTrackEffectiveDelayTime (1, 0) / 1000.0;
-    const auto delayMix = (double) model.getTrackDelayMix (1, 0);
-    const auto reverbMix = (double) model.getSendReverbMix (0, 0);
+    model.addModule (ChainHandle::track (1), ModuleType::delay);
+    model.addModule (ChainHandle::send (0), ModuleType::reverb);
+    const auto delaySeconds = model.getEffectiveDelayTime (ChainHandle::track (1), 0) / 1000.0;
+    const auto delayMix = (double) model.getDelayMix (ChainHandle::track (1), 0);
+    const auto reverbMix = (double) model.getReverbMix (ChainHandle::send (0), 0);
     const auto trackGain = (double) mixerLaw::faderGain (mixerLaw::lowestFaderDb);
     const auto throughSend = 1.0 + 1.0 * (1.0 - reverbMix);
     const auto burstStart = burstLevel * bandFilterGain (burstHz, rate) * trackGain * throughSend * (1.0 - delayMix);

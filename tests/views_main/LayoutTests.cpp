@@ -114,7 +114,7 @@ TEST_F (MainComponentRig, PanelsShowTheirChainsAndPreTapeFollowsTheSelectedTrack
                                                       ModuleType::reverb };
     for (int track = 0; track < numTracks; ++track)
     {
-        engine().addTrackModule (track, modules[(size_t) track]);
+        engine().addModule (ChainHandle::track (track), modules[(size_t) track]);
         engine().setInputGain (track, 0.25f * (float) (track + 1));
         engine().setInputSource (track, InputSource::trackOutput + (track + 1) % numTracks);
     }
