@@ -399,8 +399,10 @@ void Session::recordsATone()
         << recording.matching << " of " << recording.stretches << " stretches are heard while recording" << recording.excuses();
 
     ASSERT_NO_FATAL_FAILURE (pressAndSee ("space", playButtonFace(), juce::Colours::black, "Space did not stop the transport"));
-    const auto stoppedAt = counterSeconds();
-    ASSERT_TRUE (stoppedAt.has_value()) << "the counter shows no time below ten seconds";
+    // The counter may still be catching up with the stop when the play button goes dark.
+    std::optional<int> stoppedAt;
+    ASSERT_TRUE (testenv::pumpUntil ([&] { return (stoppedAt = counterSeconds()).has_value(); }, patienceMs))
+        << "the counter shows no time below ten seconds";
     EXPECT_GE (*stoppedAt, 3) << "three bars at " << sessionBpm << " BPM last 4.8 s";
     firstTrackSeconds = *stoppedAt;
 
@@ -561,8 +563,10 @@ void Session::loopsAndPunchesIn()
     saveScreenshot ("looped");
 
     const auto loopSeconds = loopMarkerBeat * 60.0 / sessionBpm;
-    const auto stoppedAt = counterSeconds();
-    ASSERT_TRUE (stoppedAt.has_value()) << "the counter shows no time below ten seconds";
+    // The counter may still be catching up with the stop when the play button goes dark.
+    std::optional<int> stoppedAt;
+    ASSERT_TRUE (testenv::pumpUntil ([&] { return (stoppedAt = counterSeconds()).has_value(); }, patienceMs))
+        << "the counter shows no time below ten seconds";
     EXPECT_LE (*stoppedAt, (int) loopSeconds) << "played " << (double) (end - start) / serverRate() << " s from the start, the loop is "
                                               << loopSeconds << " s long";
     if (const auto shown = waitForPixel (recordButtonFace (0, 1), juce::Colours::black))
