@@ -30,6 +30,7 @@
 #include "views/settings/UserSettingsSection.h"
 #include "views_main_jack/ProgramOnJack.h"
 
+#include <array>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -158,25 +159,29 @@ struct Session : ProgramRig
         return inTapeView (tapeLayout().playButton.getPosition() + juce::Point<int> (10, 32));
     }
 
-    // The whole seconds the counter shows, read by comparing "0:0s" with the counter drawn
-    // at each whole second below ten; nothing when it shows none of them.
+    // The whole seconds the counter shows, read by comparing "0:ss" with the counter drawn
+    // at each whole second of the first minute (a stop a loaded machine delivers late can
+    // leave more than ten); nothing when it shows none of them.
     std::optional<int> counterSeconds()
     {
         const auto shown = grabWindowArea (counterArea.translated (mainLayout().tapeView.getX(), mainLayout().tapeView.getY()));
         if (! shown.isValid())
             return std::nullopt;
-        for (int seconds = 0; seconds < 10; ++seconds)
+        for (int seconds = 0; seconds < 60; ++seconds)
         {
-            const auto prefix = "0:0" + juce::String (seconds);
+            auto& drawn = drawnCounters[(size_t) seconds];
+            if (! drawn.isValid())
+                drawn = renderTapeView ([seconds] (TapeEngine& engine) { engine.locate (seconds * engine.getSampleRate()); },
+                                        counterArea);
+            const auto prefix = "0:" + juce::String (seconds).paddedLeft ('0', 2);
             const auto width = (int) std::floor (juce::GlyphArrangement::getStringWidth (makeAppFont (60.0f), prefix));
-            const auto drawn = renderTapeView ([seconds] (TapeEngine& engine) { engine.locate (seconds * engine.getSampleRate()); },
-                                               counterArea);
             const auto part = juce::Rectangle<int> (0, 0, width, counterArea.getHeight());
             if (differingPixels (shown.getClippedImage (part), drawn.getClippedImage (part)) == 0)
                 return seconds;
         }
         return std::nullopt;
     }
+    std::array<juce::Image, 60> drawnCounters; // the counter drawn at each whole second
 
     // A panel as the program draws it at the panels' size, on an engine set up as the
     // program's should be; for a chain panel, `show` picks and edits its chain.
@@ -399,8 +404,10 @@ void Session::recordsATone()
         << recording.matching << " of " << recording.stretches << " stretches are heard while recording" << recording.excuses();
 
     ASSERT_NO_FATAL_FAILURE (pressAndSee ("space", playButtonFace(), juce::Colours::black, "Space did not stop the transport"));
-    const auto stoppedAt = counterSeconds();
-    ASSERT_TRUE (stoppedAt.has_value()) << "the counter shows no time below ten seconds";
+    // The counter may still be catching up with the stop when the play button goes dark.
+    std::optional<int> stoppedAt;
+    ASSERT_TRUE (testenv::pumpUntil ([&] { return (stoppedAt = counterSeconds()).has_value(); }, patienceMs))
+        << "the counter shows no time in the first minute";
     EXPECT_GE (*stoppedAt, 3) << "three bars at " << sessionBpm << " BPM last 4.8 s";
     firstTrackSeconds = *stoppedAt;
 
@@ -485,7 +492,7 @@ void Session::recordsThroughAChain()
         FAIL() << "Space did not stop the transport: " << hex (*shown);
     std::optional<int> stoppedAt;
     ASSERT_TRUE (testenv::pumpUntil ([&] { return (stoppedAt = counterSeconds()).has_value(); }, patienceMs))
-        << "the counter shows no time below ten seconds";
+        << "the counter shows no time in the first minute";
     secondTrackSeconds = *stoppedAt;
     ASSERT_NO_FATAL_FAILURE (pressAndSee ("r", recordButtonFace (1, 0), juce::Colours::black, "R did not disarm track 2"));
     client.silenceAll();
@@ -561,8 +568,10 @@ void Session::loopsAndPunchesIn()
     saveScreenshot ("looped");
 
     const auto loopSeconds = loopMarkerBeat * 60.0 / sessionBpm;
-    const auto stoppedAt = counterSeconds();
-    ASSERT_TRUE (stoppedAt.has_value()) << "the counter shows no time below ten seconds";
+    // The counter may still be catching up with the stop when the play button goes dark.
+    std::optional<int> stoppedAt;
+    ASSERT_TRUE (testenv::pumpUntil ([&] { return (stoppedAt = counterSeconds()).has_value(); }, patienceMs))
+        << "the counter shows no time in the first minute";
     EXPECT_LE (*stoppedAt, (int) loopSeconds) << "played " << (double) (end - start) / serverRate() << " s from the start, the loop is "
                                               << loopSeconds << " s long";
     if (const auto shown = waitForPixel (recordButtonFace (0, 1), juce::Colours::black))

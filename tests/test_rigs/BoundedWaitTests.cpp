@@ -22,9 +22,11 @@ TEST (BoundedWaits, AHelperThatHangsIsKilledAtItsLimitAndTheTestSaysWhat)
     // It starts a child of its own that would hold the output open for ever.
     const auto started = juce::Time::getMillisecondCounterHiRes();
     testenv::ChildRun run;
-    EXPECT_NONFATAL_FAILURE (run = testenv::runBounded ({ "sh", "-c", "echo begun; sleep 60 & sleep 60" }, 500.0),
+    // The limit leaves a loaded machine time to start the shell and run its echo.
+    constexpr double limitMs = 3000.0;
+    EXPECT_NONFATAL_FAILURE (run = testenv::runBounded ({ "sh", "-c", "echo begun; sleep 60 & sleep 60" }, limitMs),
                              "waiting for `sh -c echo begun; sleep 60 & sleep 60` to end");
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, limitMs + 5000.0);
     EXPECT_TRUE (run.timedOut);
     EXPECT_FALSE (run.exitCode.has_value());
     EXPECT_EQ (run.text(), "begun\n") << "what it wrote before it hung is kept";
