@@ -34,7 +34,7 @@ inline ChainParameterSnapshot snapshotOf (const EffectChainState& chain)
 // The shown chain, and on a PRE-TAPE panel the track's input gain (its strip has a knob too).
 inline ChainParameterSnapshot snapshotOf (const TapeEngine& engine, bool sendChain, int index)
 {
-    auto values = snapshotOf (sendChain ? *engine.getSendChain (index) : *engine.getTrackChain (index));
+    auto values = snapshotOf (sendChain ? *engine.getChain (ChainHandle::send (index)) : *engine.getChain (ChainHandle::track (index)));
     if (! sendChain)
         values["InputGain"] = engine.getInputGain (index);
     return values;

@@ -79,7 +79,7 @@ TEST_F (WheelTest, OverEveryControlOfATrackChainTheWheelScrollsTheStripOnly)
 {
     for (auto type : { ModuleType::filter, ModuleType::eq, ModuleType::compressor, ModuleType::noiseGate,
                        ModuleType::limiter, ModuleType::saturation, ModuleType::delay, ModuleType::reverb })
-        engine->addTrackModule (1, type);
+        engine->addModule (ChainHandle::track (1), type);
     auto& chain = trackChain (1);
     chain.delaySync[6].store (false); // its time knob free; the send chain's Delay keeps it synced
     panel->setInputSources (TapeEngine::buildInputSourceList ({ "L", "R" }));
@@ -95,7 +95,7 @@ TEST_F (WheelTest, OverEveryControlOfASendChainTheWheelScrollsTheStripOnly)
 {
     for (auto type : { ModuleType::chorus, ModuleType::phaser, ModuleType::utility, ModuleType::spectrumAnalyzer,
                        ModuleType::delay })
-        engine->addSendModule (2, type);
+        engine->addModule (ChainHandle::send (2), type);
     auto& chain = sendChain (2);
     chain.phaserSync[1].store (true); // the rate knob picking a division
     panel->setSendIndex (2);

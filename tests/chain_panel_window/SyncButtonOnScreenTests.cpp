@@ -23,7 +23,7 @@ using SyncButtonOnScreenTest = panelwindow::PanelWindowTest;
 TEST_F (SyncButtonOnScreenTest, AClickOnADelaysSyncButtonInAScrolledStripTogglesSyncOnly)
 {
     for (auto type : { ModuleType::spectrumAnalyzer, ModuleType::spectrumAnalyzer, ModuleType::delay })
-        engine->addSendModule (2, type);
+        engine->addModule (ChainHandle::send (2), type);
     panel->setSendIndex (2);
     ASSERT_EQ (probe.activeCount(), 3);
     auto& viewport = probe.viewport();

@@ -89,7 +89,7 @@ TEST_F (WheelOnScreenTest, OverEveryControlOfATrackChainTheWheelScrollsTheStripO
 {
     for (auto type : { ModuleType::filter, ModuleType::eq, ModuleType::compressor, ModuleType::noiseGate,
                        ModuleType::limiter, ModuleType::saturation, ModuleType::delay, ModuleType::reverb })
-        engine->addTrackModule (0, type);
+        engine->addModule (ChainHandle::track (0), type);
     panel->setInputSources (TapeEngine::buildInputSourceList ({ "L", "R" }));
     panel->setTrackIndex (0);
     ASSERT_EQ (probe.activeCount(), 8);
@@ -101,7 +101,7 @@ TEST_F (WheelOnScreenTest, OverEveryControlOfATrackChainTheWheelScrollsTheStripO
 TEST_F (WheelOnScreenTest, OverEveryControlOfASendChainTheWheelScrollsTheStripOnly)
 {
     for (auto type : { ModuleType::chorus, ModuleType::phaser, ModuleType::utility, ModuleType::spectrumAnalyzer })
-        engine->addSendModule (1, type);
+        engine->addModule (ChainHandle::send (1), type);
     sendChain (1).chorusSync[0].store (true);
     panel->setSendIndex (1);
     ASSERT_EQ (probe.activeCount(), 4);
@@ -114,7 +114,7 @@ TEST_F (WheelOnScreenTest, OverEveryControlOfASendChainTheWheelScrollsTheStripOn
 TEST_F (WheelOnScreenTest, FiveNotchesOverAKnobScrollTheStripAndLeaveTheKnob)
 {
     for (auto type : { ModuleType::eq, ModuleType::compressor, ModuleType::delay, ModuleType::chorus })
-        engine->addTrackModule (0, type);
+        engine->addModule (ChainHandle::track (0), type);
     panel->setInputSources (TapeEngine::buildInputSourceList ({ "L", "R" }));
     panel->setTrackIndex (0);
     ASSERT_EQ (probe.activeCount(), 4);

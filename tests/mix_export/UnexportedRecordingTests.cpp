@@ -97,7 +97,7 @@ TEST (MixExportUnexported, WhatIsRecordedWhileTheExportRunsStaysUnexported)
     {
         rig->setSendLevel (0, send, 1.0f);
         for (int slot = 0; slot < numSlots; ++slot)
-            rig->addSendModule (send, ModuleType::reverb);
+            rig->addModule (ChainHandle::send (send), ModuleType::reverb);
     }
     rig->setRecordModeNow (2, RecordMode::replace);
     rig->startTransport();

@@ -272,7 +272,7 @@ TEST_F (MainWindowTest, ShutDownSkipsModalStatesThatEndedWithAnother)
 // next key is a shortcut again.
 TEST_F (MainWindowTest, ReturnInAnEqFrequencyFieldStoresItAndGivesTheKeysBack)
 {
-    ASSERT_GE (main->getPreTapeChain().addModule (ModuleType::eq), 0);
+    ASSERT_GE (main->getEngine().addModule (main->getPreTapeChain().getShownChain(), ModuleType::eq), 0);
     main->getPreTapeChain().refreshFromEngine();
     auto& field = TrackControlChainProbe { main->getPreTapeChain() }.eqFrequencyEditor (0, 1);
     clickAt (main->getLocalPoint (&field, field.getLocalBounds().getCentre()));
@@ -286,7 +286,7 @@ TEST_F (MainWindowTest, ReturnInAnEqFrequencyFieldStoresItAndGivesTheKeysBack)
     key ("2");
     EXPECT_TRUE (testenv::pumpUntil ([this] { return main->getActivePanel() == Panel::mixer; })) << "2 did not open MIXER";
     expectSpaceToggles();
-    EXPECT_EQ (main->getEngine().getTrackChain (0)->eqFrequency[0][1].load(), 2500.0f);
+    EXPECT_EQ (main->getEngine().getChain (ChainHandle::track (0))->eqFrequency[0][1].load(), 2500.0f);
     EXPECT_EQ (field.getText(), "2.5k");
 
     key ("1");
@@ -297,7 +297,7 @@ TEST_F (MainWindowTest, ReturnInAnEqFrequencyFieldStoresItAndGivesTheKeysBack)
     ASSERT_EQ (testenv::xdotool ({ "type", "300" }), 0);
     key ("Escape");
     EXPECT_TRUE (testenv::pumpUntil ([this] { return mainHasFocus(); })) << "the keyboard is with " << keyboardOwner();
-    EXPECT_EQ (main->getEngine().getTrackChain (0)->eqFrequency[0][1].load(), 2500.0f) << "Escape drops the entry";
+    EXPECT_EQ (main->getEngine().getChain (ChainHandle::track (0))->eqFrequency[0][1].load(), 2500.0f) << "Escape drops the entry";
     EXPECT_EQ (field.getText(), "2.5k");
 }
 
