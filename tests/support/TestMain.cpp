@@ -138,6 +138,10 @@ int main (int argc, char** argv)
     }
 
     ::testing::AddGlobalTestEnvironment (new TemporaryHome());
+    // ThreadSanitizer cannot start threads in a child forked from a process with threads of
+    // its own, which the settings tests' forked copies do: there ctest's own limit serves.
+   #if ! defined (__SANITIZE_THREAD__)
     ::testing::UnitTest::GetInstance()->listeners().Append (new HangGuard());
+   #endif
     return RUN_ALL_TESTS();
 }
