@@ -8,6 +8,8 @@
 
 #include "support/BoundedWaits.h"
 
+#include <gtest/gtest.h>
+
 namespace juce::detail
 {
 // JUCE's own one-message step of the Linux message loop (declared in JUCE's sources).
@@ -16,12 +18,17 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace testenv
 {
+// How long a window test waits for the desktop by default. A loaded machine can hold the
+// display server and the window manager for seconds before a window is mapped, focused or
+// painted; a wait that holds returns at once, so the bound costs time only when it fails.
+constexpr double desktopWaitMs = 30000.0;
+
 // Runs the message loop until `done` holds or the time is up; returns whether it held.
 // `done` must not ask the X server (Component::isShowing does): each round trip can move
 // pending events into Xlib's queue, where the message loop, waiting on the connection,
 // no longer sees them.
 template <typename Condition>
-bool pumpUntil (Condition&& done, double timeoutMs = 5000.0)
+bool pumpUntil (Condition&& done, double timeoutMs = desktopWaitMs)
 {
     const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
     while (! done())
@@ -63,19 +70,22 @@ inline int xdotool (juce::StringArray arguments)
 }
 
 // Waits until the window manager shows a top-level window of this title at the size it
-// was given, and the window has stopped moving; true when it has. JUCE maps a new window
-// before it asks for its size, and on a loaded machine the manager now and then keeps a
-// default size of its own (128 x 128 at the top left): the size is asked for again.
-inline bool waitForWindowOnScreen (juce::Component& window, const juce::String& title)
+// was given, and the window has stopped moving. JUCE maps a new window before it asks for
+// its size, and on a loaded machine the manager now and then keeps a size of its own (1 x 1
+// or 128 x 128 at the top left), which JUCE then takes as the window's: the size is asked
+// for again. `wantedSize` for a window that may have taken such a size already.
+inline ::testing::AssertionResult waitForWindowOnScreen (juce::Component& window, const juce::String& title,
+                                                         juce::Point<int> wantedSize)
 {
-    const auto wantedSize = window.getBounds().getBottomRight() - window.getPosition();
-    if (! pumpUntil ([&] { return run ({ "xdotool", "search", "--onlyvisible", "--name", title }) == 0; }, 10000.0))
-        return false;
+    const WaitingFor waiting ("the window \"" + title + "\" to show");
+    if (! pumpUntil ([&] { return run ({ "xdotool", "search", "--onlyvisible", "--name", title }) == 0; }))
+        return ::testing::AssertionFailure() << "no visible window \"" << title << "\" within "
+                                             << desktopWaitMs / 1000.0 << " s";
 
     auto lastBounds = window.getScreenBounds();
     auto stableSince = juce::Time::getMillisecondCounterHiRes();
     auto askedAt = stableSince;
-    return pumpUntil ([&]
+    const auto placed = pumpUntil ([&]
     {
         const auto now = juce::Time::getMillisecondCounterHiRes();
         if (window.getScreenBounds() != lastBounds)
@@ -90,7 +100,16 @@ inline bool waitForWindowOnScreen (juce::Component& window, const juce::String& 
             askedAt = now;
         }
         return sized && now - stableSince > 150.0;
-    }, 10000.0);
+    });
+    if (! placed)
+        return ::testing::AssertionFailure() << "the window \"" << title << "\" did not settle at " << wantedSize.x << " x "
+                                             << wantedSize.y << "; it is at " << window.getScreenBounds().toString();
+    return ::testing::AssertionSuccess();
+}
+
+inline ::testing::AssertionResult waitForWindowOnScreen (juce::Component& window, const juce::String& title)
+{
+    return waitForWindowOnScreen (window, title, { window.getWidth(), window.getHeight() });
 }
 
 // A screenshot of a rectangle of the screen (null image when import failed).

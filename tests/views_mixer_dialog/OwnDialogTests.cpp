@@ -50,7 +50,11 @@ struct OwnDialogTest : MixerWindowRig
 {
     PathWithoutDialogPrograms path;
 
-    // JUCE's save dialog once it is up, or null.
+    // The size JUCE gives its own save dialog (no preview): the window manager may have
+    // given it another by the time the test sees it.
+    static constexpr juce::Point<int> jucesDialogSize { 600, 500 };
+
+    // JUCE's save dialog once it is up, at its size and still, or null.
     static juce::FileChooserDialogBox* waitForDialog()
     {
         juce::FileChooserDialogBox* dialog = nullptr;
@@ -58,7 +62,9 @@ struct OwnDialogTest : MixerWindowRig
         {
             dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
             return dialog != nullptr;
-        }, 10000.0);
+        });
+        if (dialog != nullptr)
+            EXPECT_TRUE (testenv::waitForWindowOnScreen (*dialog, dialog->getName(), jucesDialogSize));
         return dialog;
     }
 
@@ -105,7 +111,7 @@ struct OwnDialogTest : MixerWindowRig
             clickAt (box, box.getLocalBounds().getCentre());
             focused = testenv::pumpUntil ([&box] { return box.hasKeyboardFocus (false); }, 2000.0);
         }
-        ASSERT_TRUE (focused);
+        ASSERT_TRUE (focused) << "the name box never took the keyboard";
         ASSERT_EQ (testenv::xdotool ({ "key", "ctrl+a", "BackSpace" }), 0);
         ASSERT_EQ (testenv::xdotool ({ "type", "--delay", "10", file.getFullPathName() }), 0);
         ASSERT_EQ (testenv::xdotool ({ "key", "Return" }), 0);
@@ -127,7 +133,7 @@ TEST_F (OwnDialogTest, TheExportGoesThroughJucesOwnDialog)
 
     auto* box = fileNameBox (*dialog);
     ASSERT_NE (box, nullptr);
-    typeName (*box, folder.file ("take"));
+    ASSERT_NO_FATAL_FAILURE (typeName (*box, folder.file ("take")));
 
     ASSERT_TRUE (testenv::pumpUntil ([this] { return ! shown.empty(); }, 20000.0));
     EXPECT_EQ (shown[0].title, "Export Complete");
@@ -147,7 +153,7 @@ TEST_F (OwnDialogTest, JucesOwnDialogAsksBeforeAFileThatExistsIsChosen)
     ASSERT_NE (dialog, nullptr);
     auto* box = fileNameBox (*dialog);
     ASSERT_NE (box, nullptr);
-    typeName (*box, existing);
+    ASSERT_NO_FATAL_FAILURE (typeName (*box, existing));
 
     // The dialog's own question, on top of it.
     juce::AlertWindow* question = nullptr;
@@ -155,7 +161,9 @@ TEST_F (OwnDialogTest, JucesOwnDialogAsksBeforeAFileThatExistsIsChosen)
     {
         question = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
         return question != nullptr;
-    }, 10000.0));
+    })) << "no question came up";
+    // Its size as it was laid out, before the window manager could give it one of its own.
+    ASSERT_TRUE (testenv::waitForWindowOnScreen (*question, question->getName()));
     EXPECT_EQ (question->getName(), "File already exists");
     EXPECT_TRUE (shown.empty());
     EXPECT_TRUE (bytesOf (existing) == before);
