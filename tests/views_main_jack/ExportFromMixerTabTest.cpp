@@ -21,6 +21,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace
@@ -47,9 +48,24 @@ void click (juce::Component& component)
     xdotool (steps);
 }
 
-// Presses on a control and drags it by (dx, dy) in a few steps, as a hand would.
+// Counts the releases that reach a control while it lives.
+struct ReleaseCounter final : juce::MouseListener
+{
+    explicit ReleaseCounter (juce::Component& c) : control (c) { control.addMouseListener (this, true); }
+    ~ReleaseCounter() override { control.removeMouseListener (this); }
+
+    void mouseUp (const juce::MouseEvent&) override { ++releases; }
+
+    juce::Component& control;
+    int releases = 0;
+};
+
+// Presses on a control and drags it by (dx, dy) in a few steps, as a hand would, and waits
+// until the control has taken the release: xdotool is done once the server has the events,
+// a loaded program may not have read them yet.
 void drag (juce::Component& control, juce::Point<int> from, int dx, int dy)
 {
+    ReleaseCounter counter (control);
     juce::StringArray steps = at (control, from);
     steps.add ("mousedown");
     steps.add ("1");
@@ -60,6 +76,8 @@ void drag (juce::Component& control, juce::Point<int> from, int dx, int dy)
     }
     steps.addArray ({ "mouseup", "1" });
     xdotool (steps);
+    ASSERT_TRUE (testenv::pumpUntil ([&counter] { return counter.releases > 0; }))
+        << "the drag's release never reached the " << typeid (control).name();
 }
 
 juce::AlertWindow* findAlert (const juce::String& title)
@@ -129,10 +147,9 @@ TEST (MainWindowOnJack, ATakeRecordedFromTheInterfaceExportsThroughTheMixerTab)
 
         auto& fader = mixer.getLevelFader (0);
         const auto faderX = fader.getWidth() / 2;
-        drag (fader, { faderX, (int) fader.getPositionOfValue (0.0) }, 0, 30);
+        ASSERT_NO_FATAL_FAILURE (drag (fader, { faderX, (int) fader.getPositionOfValue (0.0) }, 0, 30));
         auto& pan = mixer.getPanKnob (0);
-        drag (pan, pan.getLocalBounds().getCentre(), 0, -50);
-        testenv::pumpFor (100);
+        ASSERT_NO_FATAL_FAILURE (drag (pan, pan.getLocalBounds().getCentre(), 0, -50));
         const auto faderDb = fader.getValue(), balance = pan.getValue();
         ASSERT_LT (faderDb, -1.0) << "the drag did not move the fader";
         ASSERT_GT (balance, 0.1) << "the drag did not turn the pan knob";
@@ -142,7 +159,6 @@ TEST (MainWindowOnJack, ATakeRecordedFromTheInterfaceExportsThroughTheMixerTab)
         // The fader's gain is 10^(dB/20); the balance lowers the far (left) side by the
         // knob's amount and keeps the near one.
         const auto gain = std::pow (10.0, faderDb / 20.0);
-        const std::array<double, 2> expected { amplitudes[0] * gain * (1.0 - balance), amplitudes[1] * gain };
 
         // What the panel shows goes on to JUCE's own alert as well.
         juce::String shownTitle, shownMessage;
@@ -170,7 +186,8 @@ TEST (MainWindowOnJack, ATakeRecordedFromTheInterfaceExportsThroughTheMixerTab)
         for (auto* child : alert->getChildren())
             if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "OK")
                 click (*button);
-        ASSERT_TRUE (testenv::pumpUntil ([&open] { return open == nullptr || ! open->isCurrentlyModal(); }, 5000.0));
+        ASSERT_TRUE (testenv::pumpUntil ([&open] { return open == nullptr || ! open->isCurrentlyModal(); }))
+            << "OK did not close the alert";
         xdotool ({ "key", "space" });
         EXPECT_TRUE (testenv::pumpUntil ([&engine] { return engine.isPlaying(); })) << "Space did not reach the shortcuts";
         xdotool ({ "key", "space" });
@@ -188,21 +205,31 @@ TEST (MainWindowOnJack, ATakeRecordedFromTheInterfaceExportsThroughTheMixerTab)
         ASSERT_EQ (audio->frames(), (int64_t) std::ceil (((double) tapeLength / serverRate + 1.0) * fileRate));
 
         // Stretch by stretch, past the first and before the last blocks: each side its own
-        // tone at the mixed level, the other tone not there. A stretch the server disturbed
-        // (an xrun drops or repeats a period between the clients) is off; on a loaded
-        // machine many are, so the typical stretch, the median, must be right.
+        // tone at the level the mixer's law makes of what the tape holds over the same time,
+        // the other tone not there. What reached the tape is what the server actually played
+        // into the program: a period it dropped on a loaded machine is missing there and in
+        // the file alike, so each stretch is judged against its own part of the tape. A few
+        // stretches where a break falls at another point of the window may still be off:
+        // the typical one, the median, must be right.
         const auto recordedFrames = (int64_t) ((double) tapeLength * fileRate / serverRate);
         const auto margin = (int64_t) (4 * serverPeriod * fileRate / serverRate);
         constexpr int64_t stretch = 4410;
-        std::array<std::vector<double>, 2> ownLevels, otherLevels;
+        const auto tapeStretch = (int64_t) std::llround ((double) stretch * serverRate / fileRate);
+        const std::array<double, 2> lawGain { gain * (1.0 - balance), gain };
+        std::array<std::vector<double>, 2> ownRatios, otherLevels;
         for (auto from = margin; from + stretch < recordedFrames - margin; from += stretch)
             for (size_t side = 0; side < 2; ++side)
             {
                 const auto sampleAt = [&samples = audio->samples[side]] (int64_t n) { return samples[(size_t) n]; };
-                ownLevels[side].push_back (toneLevel (sampleAt, from, stretch, LoopbackClient::toneFrequencies[side], fileRate));
+                const auto tapeAt = [&engine, side] (int64_t n) { return engine.readTapeSample (0, (int) side, (int32_t) n); };
+                const auto tapeFrom = (int64_t) std::llround ((double) from * serverRate / fileRate);
+                const auto frequency = LoopbackClient::toneFrequencies[side];
+                const auto onTape = toneLevel (tapeAt, tapeFrom, tapeStretch, frequency, serverRate);
+                if (onTape < 0.5 * amplitudes[side])
+                    continue; // a stretch the server left mostly unplayed says nothing of the mix
+                ownRatios[side].push_back (toneLevel (sampleAt, from, stretch, frequency, fileRate) / (lawGain[side] * onTape));
                 otherLevels[side].push_back (toneLevel (sampleAt, from, stretch, LoopbackClient::toneFrequencies[1 - side], fileRate));
             }
-        ASSERT_GE (ownLevels[0].size(), 8u);
         const auto median = [] (std::vector<double> values)
         {
             std::nth_element (values.begin(), values.begin() + (std::ptrdiff_t) values.size() / 2, values.end());
@@ -211,7 +238,8 @@ TEST (MainWindowOnJack, ATakeRecordedFromTheInterfaceExportsThroughTheMixerTab)
         for (size_t side = 0; side < 2; ++side)
         {
             SCOPED_TRACE ("side " + std::to_string (side) + ", " + std::to_string (client.xrunCount()) + " xruns");
-            EXPECT_NEAR (median (ownLevels[side]), expected[side], 0.01 * expected[side]);
+            ASSERT_GE (ownRatios[side].size(), 8u) << "too few stretches of the tape hold the tone";
+            EXPECT_NEAR (median (ownRatios[side]), 1.0, 0.01);
             EXPECT_LT (median (otherLevels[side]), 0.001);
         }
 
