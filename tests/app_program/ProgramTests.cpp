@@ -22,14 +22,14 @@ TEST_F (ProgramRig, OneWindowAtItsStartSizeTakesKeysBeforeAnyClick)
 
     // The window manager gives a new window the keyboard; Space then reaches the shortcuts
     // with nothing clicked, and the play button lights in the first track's colour.
-    ASSERT_TRUE (testenv::pumpUntil ([&] { return testenv::focusedWindow() == window; }, 5000.0))
+    ASSERT_TRUE (testenv::pumpUntil ([&] { return testenv::focusedWindow() == window; }))
         << "the window manager gave the keyboard to window " << testenv::focusedWindow() << ", not " << window;
     const auto playButton = inTapeView (tapeLayout().playButton.getPosition() + juce::Point<int> (10, 32));
     const auto lit = AppColours::getTrackColour (0).getARGB();
     EXPECT_NE (pixelAt (window, playButton), lit) << "lit before the key";
     ASSERT_EQ (testenv::xdotool ({ "key", "space" }), 0);
     juce::uint32 playShows = 0;
-    EXPECT_TRUE (testenv::pumpUntil ([&] { return (playShows = pixelAt (window, playButton)) == lit; }, 5000.0))
+    EXPECT_TRUE (testenv::pumpUntil ([&] { return (playShows = pixelAt (window, playButton)) == lit; }))
         << "the play button shows " << juce::String::toHexString ((juce::int64) playShows);
 
     testenv::pumpFor (300);
@@ -78,7 +78,7 @@ TEST_F (ProgramRig, StartsWithTheStoredTempoAndBarLength)
             const auto shown = testenv::grabScreen (field.area.withPosition (onScreen));
             differences = shown.isValid() ? differingPixels (shown, stored) : -1;
             return differences == 0;
-        }, 5000.0);
+        });
         EXPECT_EQ (differences, 0) << "the field does not show " << field.shows;
     }
     closeAndExpectCleanExit (windows[0], program);
@@ -94,17 +94,16 @@ TEST_F (ProgramRig, GearOpensSettingsEscapeClosesItAndKeysWorkAgain)
     testenv::clickIn (window, mainLayout().settingsButton.getCentre());
     const auto settings = testenv::waitForWindows ("Settings", 1);
     ASSERT_TRUE (settings.has_value()) << program.output();
-    EXPECT_TRUE (testenv::pumpUntil ([&] { return testenv::focusedWindow() == settings->front(); }, 5000.0))
+    EXPECT_TRUE (testenv::pumpUntil ([&] { return testenv::focusedWindow() == settings->front(); }))
         << "the settings window has the keyboard";
 
     ASSERT_EQ (testenv::xdotool ({ "key", "Escape" }), 0);
     EXPECT_TRUE (testenv::waitForWindows ("Settings", 0).has_value()) << "Escape closes the settings";
 
     const auto playButton = inTapeView (tapeLayout().playButton.getPosition() + juce::Point<int> (10, 32));
-    ASSERT_TRUE (testenv::pumpUntil ([&] { return testenv::focusedWindow() == window; }, 5000.0));
+    ASSERT_TRUE (testenv::pumpUntil ([&] { return testenv::focusedWindow() == window; }));
     ASSERT_EQ (testenv::xdotool ({ "key", "space" }), 0);
-    EXPECT_TRUE (testenv::pumpUntil ([&] { return pixelAt (window, playButton) == AppColours::getTrackColour (0).getARGB(); },
-                                     5000.0))
+    EXPECT_TRUE (testenv::pumpUntil ([&] { return pixelAt (window, playButton) == AppColours::getTrackColour (0).getARGB(); }))
         << "Space plays once the settings are closed";
 
     closeAndExpectCleanExit (window, program);
@@ -117,7 +116,12 @@ TEST_F (ProgramRig, HelpButtonShowsTheShortcuts)
     ASSERT_EQ (windows.size(), 1u);
 
     testenv::clickIn (windows[0], mainLayout().helpButton.getCentre());
-    ASSERT_TRUE (testenv::waitForWindows ("Keyboard Shortcuts", 1).has_value()) << program.output();
+    const auto help = testenv::waitForWindows ("Keyboard Shortcuts", 1);
+    ASSERT_TRUE (help.has_value()) << program.output();
+    // Return goes to the window that has the keyboard: the alert, once the window manager
+    // has given it the keyboard.
+    ASSERT_TRUE (testenv::pumpUntil ([&] { return testenv::focusedWindow() == help->front(); }))
+        << "the alert never took the keyboard; window " << testenv::focusedWindow() << " has it";
     ASSERT_EQ (testenv::xdotool ({ "key", "Return" }), 0);
     EXPECT_TRUE (testenv::waitForWindows ("Keyboard Shortcuts", 0).has_value()) << "OK closes it";
 

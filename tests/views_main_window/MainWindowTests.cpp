@@ -71,6 +71,10 @@ struct MainWindowTest : ::testing::Test
         // No device opens here: what the window says about it is noted, not shown.
         main->alerts.show = [this] (juce::MessageBoxIconType, const juce::String& title, const juce::String&) { shownTitles.add (title); };
         ASSERT_TRUE (testenv::waitForWindowOnScreen (*window, "Velloran"));
+        // The window manager gives a new window the keyboard when it gets round to it: a
+        // click or key before then meets a window that is still being brought up.
+        ASSERT_TRUE (testenv::pumpUntil ([this] { return mainHasFocus(); }))
+            << "the new window never took the keyboard; it is with " << keyboardOwner();
     }
 
     void TearDown() override

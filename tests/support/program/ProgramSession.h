@@ -41,13 +41,13 @@ private:
 // The visible top-level windows whose title is exactly this one.
 std::vector<WindowId> findWindows (const juce::String& title);
 // Waits until exactly `count` such windows are visible; their ids, or nothing.
-std::optional<std::vector<WindowId>> waitForWindows (const juce::String& title, size_t count, double timeoutMs = 15000.0);
+std::optional<std::vector<WindowId>> waitForWindows (const juce::String& title, size_t count, double timeoutMs = desktopWaitMs);
 
 // The window's own area on the screen, without the frame the window manager puts round it.
 juce::Rectangle<int> clientArea (WindowId window);
 // Waits until the window has stopped moving and resizing (the window manager places a new
 // window after it is mapped); false if it never did.
-bool waitUntilSettled (WindowId window, double timeoutMs = 10000.0);
+bool waitUntilSettled (WindowId window, double timeoutMs = desktopWaitMs);
 // The window that has the keyboard focus.
 WindowId focusedWindow();
 // Asks the window to close, as the title bar's close button does. False if the display
