@@ -260,6 +260,9 @@ TEST_F (MixerWindowTest, JucesAlertWindowsAskAndReport)
             found = modal != nullptr && modal->getName() == title ? modal : nullptr;
             return found != nullptr;
         }, 20000.0);
+        // At the size it was laid out at: the window manager may give a new window its own.
+        if (found != nullptr)
+            EXPECT_TRUE (testenv::waitForWindowOnScreen (*found, title));
         return found;
     };
     // Clicks a button of an alert until the alert has gone (a first click on a window that
@@ -322,13 +325,18 @@ TEST_F (MixerWindowTest, OnScreenTheMetersMoveWithTheEngine)
         engine->tracks[(size_t) track].outputMeter.store (0.9f - 0.2f * (float) track);
     }
     engine->tracks[3].outputMeter.store (0.0f);
-    testenv::pumpFor (200);
-    auto image = testenv::grabScreen (panel->getScreenBounds());
-    ASSERT_TRUE (image.isValid());
-    testenv::saveRender (image, "mixer-on-screen");
-    // The panel's black and the first track's meter in its colour.
-    EXPECT_EQ (image.getPixelAt (2, 100), juce::Colour (0xff000000));
     const auto meterAt = [this] (int track) { return 14 + panel->getLayout().tracks[(size_t) track].meterX - 3; };
+    // The panel's timer draws the meters: the screen shows them once it has run and the
+    // display server has the picture, which on a loaded machine may take a while.
+    juce::Image image;
+    ASSERT_TRUE (testenv::pumpUntil ([&]
+    {
+        image = testenv::grabScreen (panel->getScreenBounds());
+        return image.isValid() && image.getPixelAt (meterAt (0), 14 + 40) == AppColours::getTrackColour (0);
+    })) << "the first track's meter never showed in its colour";
+    testenv::saveRender (image, "mixer-on-screen");
+    // The panel's black and, in the same picture, the silent fourth meter not lit.
+    EXPECT_EQ (image.getPixelAt (2, 100), juce::Colour (0xff000000));
     EXPECT_EQ (image.getPixelAt (meterAt (0), 14 + 40), AppColours::getTrackColour (0));
     EXPECT_NE (image.getPixelAt (meterAt (3), 14 + 40), AppColours::getTrackColour (3));
 
@@ -338,5 +346,5 @@ TEST_F (MixerWindowTest, OnScreenTheMetersMoveWithTheEngine)
     {
         image = testenv::grabScreen (panel->getScreenBounds());
         return image.isValid() && image.getPixelAt (meterAt (3), 14 + 40) == AppColours::getTrackColour (3);
-    }, 5000.0));
+    })) << "the fourth track's meter never lit";
 }
