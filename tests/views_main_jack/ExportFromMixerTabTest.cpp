@@ -188,6 +188,11 @@ TEST (MainWindowOnJack, ATakeRecordedFromTheInterfaceExportsThroughTheMixerTab)
                 click (*button);
         ASSERT_TRUE (testenv::pumpUntil ([&open] { return open == nullptr || ! open->isCurrentlyModal(); }))
             << "OK did not close the alert";
+        // A key sent before the window manager has handed the keyboard back goes nowhere.
+        EXPECT_TRUE (testenv::pumpUntil ([main] { return main->hasKeyboardFocus (true); }))
+            << "the keyboard did not come back to the main window; it is with "
+            << (juce::Component::getCurrentlyFocusedComponent() != nullptr
+                    ? typeid (*juce::Component::getCurrentlyFocusedComponent()).name() : "nobody");
         xdotool ({ "key", "space" });
         EXPECT_TRUE (testenv::pumpUntil ([&engine] { return engine.isPlaying(); })) << "Space did not reach the shortcuts";
         xdotool ({ "key", "space" });
