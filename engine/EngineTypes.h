@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -128,6 +129,10 @@ inline constexpr float lowestTempoBpm = 30.0f;
 inline constexpr float highestTempoBpm = 300.0f;
 inline constexpr int fewestBeatsPerBar = 1;
 inline constexpr int mostBeatsPerBar = 16;
+
+// Fast rewind winds the tape this many times faster than play; the tape view follows it
+// at the same speed between the engine's blocks.
+inline constexpr double rewindSpeed = 12.0;
 
 inline double samplesPerBeat (double sampleRate, double bpm) noexcept
 {
