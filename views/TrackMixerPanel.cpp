@@ -3,6 +3,7 @@
 #include "app/AppColours.h"
 #include "engine/AppSettings.h"
 #include "engine/MixerLaw.h"
+#include "engine/SampleRateText.h"
 #include "engine/TapeEngine.h"
 #include "views/TrackMixerPainting.h"
 

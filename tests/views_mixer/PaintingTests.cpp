@@ -45,17 +45,6 @@ TEST (MixerTexts, FaderLevelsAsTheFaderHoldsThem)
     }
 }
 
-TEST (MixerTexts, SampleRates)
-{
-    const std::vector<std::pair<double, const char*>> cases = {
-        { 44100.0, "44.1 kHz" }, { 48000.0, "48 kHz" }, { 47999.5, "48 kHz" }, { 96000.0, "96 kHz" },
-        { 22050.0, "22.1 kHz" }, // 22.05 rounds half away from zero
-        { 44095.0, "44.1 kHz" }, { 1000.0, "1 kHz" }, { 999.5, "1000 Hz" }, { 500.0, "500 Hz" }, { 0.4, "0 Hz" },
-    };
-    for (const auto& [hz, text] : cases)
-        EXPECT_EQ (TrackMixerPanel::formatSampleRate (hz), text) << hz;
-}
-
 //==============================================================================
 namespace
 {
