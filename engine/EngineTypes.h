@@ -99,6 +99,13 @@ enum class ExportFormat : int
     aiff = 2
 };
 
+// What each export choice may be, in the order the views list it: the store keeps exactly
+// these (AppSettings::normalised) and stores anything else as ExportSettings' default.
+inline constexpr std::array<ExportFormat, 2> exportFormats { ExportFormat::wav, ExportFormat::aiff };
+inline constexpr std::array<double, 2> exportSampleRates { 44100.0, 48000.0 };
+inline constexpr std::array<int, 2> exportBitDepths { 16, 24 };
+inline constexpr std::array<double, 4> exportTailSeconds { 1.0, 2.0, 4.0, 8.0 };
+
 // The stored coding: 2 is AIFF, anything else WAV.
 constexpr ExportFormat storedExportFormat (int storedFormatId) noexcept
 {
