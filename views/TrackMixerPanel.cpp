@@ -48,7 +48,7 @@ TrackMixerPanel::TrackMixerPanel (TapeEngine& e) : engine (e)
         content.addAndMakeVisible (fader);
 
         auto& pan = panKnobs[(size_t) track];
-        configureKnob (pan, mixerLaw::farLeftPan, mixerLaw::farRightPan);
+        configureKnob (pan, mixerLaw::farLeftPan, mixerLaw::farRightPan, mixerLaw::centrePan);
         pan.onValueChange = [this, track]
         {
             engine.setPan (track, (float) panKnobs[(size_t) track].getValue());
@@ -61,7 +61,7 @@ TrackMixerPanel::TrackMixerPanel (TapeEngine& e) : engine (e)
         for (int track = 0; track < numTracks; ++track)
         {
             auto& knob = sendKnobs[(size_t) send][(size_t) track];
-            configureKnob (knob, 0.0, mixerLaw::highestSendLevel);
+            configureKnob (knob, mixerLaw::noSendLevel, mixerLaw::highestSendLevel, mixerLaw::noSendLevel);
             knob.onValueChange = [this, send, track]
             {
                 engine.setSendLevel (track, send, (float) sendKnobs[(size_t) send][(size_t) track].getValue());
@@ -87,18 +87,18 @@ void TrackMixerPanel::configureFader (juce::Slider& fader)
     fader.setSliderStyle (juce::Slider::LinearVertical);
     fader.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     fader.setRange (mixerLaw::lowestFaderDb, mixerLaw::highestFaderDb, faderStep);
-    setResetValue (fader, 0.0);
+    setResetValue (fader, mixerLaw::unityFaderDb);
     fader.setColour (juce::Slider::trackColourId, AppColours::sliderTrack);
     fader.setColour (juce::Slider::thumbColourId, AppColours::white);
     fader.setColour (juce::Slider::backgroundColourId, AppColours::background);
 }
 
-void TrackMixerPanel::configureKnob (juce::Slider& knob, double minimum, double maximum)
+void TrackMixerPanel::configureKnob (juce::Slider& knob, double minimum, double maximum, double resetValue)
 {
     knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     knob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     knob.setRange (minimum, maximum, knobStep);
-    setResetValue (knob, 0.0);
+    setResetValue (knob, resetValue);
     knob.setRotaryParameters (knobStartAngle, knobEndAngle, true);
     knob.setColour (juce::Slider::rotarySliderOutlineColourId, AppColours::outline);
     knob.setColour (juce::Slider::thumbColourId, AppColours::white);

@@ -79,7 +79,8 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     void configureFader (juce::Slider& fader);
-    void configureKnob (juce::Slider& knob, double minimum, double maximum);
+    // A double-click or an Alt-click puts the knob back to `resetValue`.
+    void configureKnob (juce::Slider& knob, double minimum, double maximum, double resetValue);
     void configureExportControls();
     void layoutStrips();
     void paintContent (juce::Graphics& g);
