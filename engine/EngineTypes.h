@@ -137,6 +137,11 @@ inline constexpr float highestTempoBpm = 300.0f;
 inline constexpr int fewestBeatsPerBar = 1;
 inline constexpr int mostBeatsPerBar = 16;
 
+// The digits a typed tempo or beats per bar takes at most: as many as the largest kept.
+constexpr int digitCount (int value) noexcept { return value < 10 ? 1 : 1 + digitCount (value / 10); }
+inline constexpr int tempoDigits = digitCount ((int) highestTempoBpm);
+inline constexpr int beatsPerBarDigits = digitCount (mostBeatsPerBar);
+
 // Fast rewind winds the tape this many times faster than play; the tape view follows it
 // at the same speed between the engine's blocks.
 inline constexpr double rewindSpeed = 12.0;

@@ -11,7 +11,6 @@
 namespace
 {
 constexpr int tickPeriodMs = 33;
-constexpr float fieldFontHeight = 22.0f;
 constexpr double defaultZoom = 0.5;
 // A press this far above or below a waveform still grabs the tape.
 constexpr int scrubGrabMargin = 16;
@@ -41,12 +40,12 @@ TapeView::TapeView (TapeEngine& e, Clock c) : engine (e), clock (std::move (c))
     motion.displayPosition = motion.previousDisplayPosition = engine.getShownPosition();
     motion.lastTimerTime = clock();
 
-    setUpField (bpmLabel, 3, [this]
+    setUpField (bpmLabel, [this]
     {
         if (const auto typed = parseFieldDigits (bpmLabel.getText()))
             engine.setBpm ((float) *typed);
     });
-    setUpField (beatsPerBarLabel, 2, [this]
+    setUpField (beatsPerBarLabel, [this]
     {
         if (const auto typed = parseFieldDigits (beatsPerBarLabel.getText()))
             engine.setBeatsPerBar (*typed);
@@ -72,24 +71,9 @@ TapeView::~TapeView()
     AppSettings::getInstance().removeChangeListener (this);
 }
 
-void TapeView::setUpField (juce::Label& field, int maxCharacters, std::function<void()> commit)
+void TapeView::setUpField (DigitsField& field, std::function<void()> commit)
 {
-    field.setEditable (true, true, false);
-    field.setJustificationType (juce::Justification::centred);
-    field.setFont (makeAppFont (fieldFontHeight));
-    field.setColour (juce::Label::textColourId, AppColours::white);
-    field.setColour (juce::Label::backgroundColourId, AppColours::background);
-    field.setColour (juce::Label::outlineColourId, AppColours::white.withAlpha (0.18f));
-    field.setColour (juce::Label::textWhenEditingColourId, AppColours::white);
-    field.setColour (juce::TextEditor::textColourId, AppColours::white);
-    field.setColour (juce::TextEditor::backgroundColourId, AppColours::background);
-    field.setColour (juce::TextEditor::outlineColourId, AppColours::white.withAlpha (0.22f));
     field.onTextChange = std::move (commit);
-    field.onEditorShow = [&field, maxCharacters]
-    {
-        if (auto* editor = field.getCurrentTextEditor())
-            editor->setInputRestrictions (maxCharacters, "0123456789");
-    };
     addAndMakeVisible (field);
 }
 

@@ -11,8 +11,6 @@
 
 namespace
 {
-constexpr float fieldFontHeight = 15.0f;
-constexpr int bpmDigits = 3, beatsPerBarDigits = 2; // 300 and 16 are the largest kept
 constexpr float switchFontHeight = 12.0f;
 constexpr float controlCornerRadius = 8.0f;
 constexpr int colourSelectorWidth = 300, colourSelectorHeight = 400;
@@ -64,11 +62,9 @@ UserSettingsSection::UserSettingsSection (TapeEngine& tapeEngine) : engine (&tap
         addAndMakeVisible (button);
     }
 
-    configureLabelEditor (bpmLabel, bpmDigits);
     bpmLabel.onTextChange = [this] { storeDefaultBpm(); };
     addAndMakeVisible (bpmLabel);
 
-    configureLabelEditor (beatsPerBarLabel, beatsPerBarDigits);
     beatsPerBarLabel.onTextChange = [this] { storeDefaultBeatsPerBar(); };
     addAndMakeVisible (beatsPerBarLabel);
 
@@ -96,25 +92,6 @@ void UserSettingsSection::configureSwitch (ToggleButton& toggle, void (AppSettin
         (engine->*apply) (on);
     };
     addAndMakeVisible (toggle);
-}
-
-void UserSettingsSection::configureLabelEditor (juce::Label& label, int maximumDigits)
-{
-    label.setEditable (true, true, false);
-    label.setJustificationType (juce::Justification::centred);
-    label.setFont (makeAppFont (fieldFontHeight));
-    label.setColour (juce::Label::textColourId, AppColours::text);
-    label.setColour (juce::Label::backgroundColourId, AppColours::background);
-    label.setColour (juce::Label::outlineColourId, SettingsColours::fieldOutline);
-    label.setColour (juce::Label::textWhenEditingColourId, AppColours::text);
-    label.setColour (juce::TextEditor::textColourId, AppColours::text);
-    label.setColour (juce::TextEditor::backgroundColourId, AppColours::background);
-    label.setColour (juce::TextEditor::outlineColourId, SettingsColours::editorOutline);
-    label.onEditorShow = [&label, maximumDigits]
-    {
-        if (auto* editor = label.getCurrentTextEditor())
-            editor->setInputRestrictions (maximumDigits, "0123456789");
-    };
 }
 
 void UserSettingsSection::loadFromSettings()
