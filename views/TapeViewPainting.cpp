@@ -4,6 +4,7 @@
 
 #include "app/AppColours.h"
 #include "app/AppTypeface.h"
+#include "app/ThemePainting.h"
 #include "engine/TapeEngine.h"
 #include "views/TapeView.h"
 #include "views/TapeWaveform.h"
@@ -14,12 +15,9 @@
 
 namespace
 {
-juce::Colour faintWhite (float alpha) { return AppColours::white.withAlpha (alpha); }
+using ThemePainting::roundStroke;
 
-juce::PathStrokeType roundStroke (float thickness)
-{
-    return juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-}
+juce::Colour faintWhite (float alpha) { return AppColours::white.withAlpha (alpha); }
 
 // Alphas of the faint whites, one per element.
 constexpr float frameAlpha = 0.16f;
@@ -115,8 +113,7 @@ void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<floa
 void paintHeader (juce::Graphics& g, const TapeViewLayout& layout, const TapeMotion& motion, const EngineReading& engine,
                   juce::Colour selected, bool scrubbing)
 {
-    g.setColour (faintWhite (frameAlpha));
-    g.drawRoundedRectangle (layout.frameArea.toFloat(), 18.0f, 1.0f);
+    ThemePainting::paintPanelFrame (g, layout.frameArea, faintWhite (frameAlpha));
 
     g.setColour (AppColours::white);
     drawText (g, formatCounter (motion.displayPosition, engine.sampleRate), { 42, 38, 250, 52 }, 60.0f,

@@ -2,6 +2,7 @@
 
 #include "app/AppColours.h"
 #include "app/AppTypeface.h"
+#include "app/ThemePainting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +20,7 @@ constexpr float panCentreWidth = 0.02f; // closer to the middle than this shows 
 void drawStripOutline (juce::Graphics& g, juce::Rectangle<int> area)
 {
     g.setColour (AppColours::panelOutline);
-    g.drawRoundedRectangle ((float) area.getX() + 0.5f, (float) area.getY() + 0.5f, (float) std::max (0, area.getWidth() - 1),
-                            (float) std::max (0, area.getHeight() - 1), 14.0f, 1.0f);
+    g.drawRoundedRectangle (ThemePainting::halfPixelInset (area), 14.0f, 1.0f);
 }
 
 void drawTitle (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title)
@@ -58,8 +58,7 @@ int meterBarHeight (float level)
 void paintMixerFrame (juce::Graphics& g, int width, int height)
 {
     g.fillAll (AppColours::background);
-    g.setColour (AppColours::panelOutline);
-    g.drawRoundedRectangle (6.0f, 6.0f, (float) std::max (0, width - 12), (float) std::max (0, height - 12), 18.0f, 1.0f);
+    ThemePainting::paintPanelFrame (g, ThemePainting::panelFrameArea (width, height), AppColours::panelOutline);
 }
 
 void paintTrackStrip (juce::Graphics& g, const TrackMixerLayout::TrackStrip& strip, const TrackStripLook& look)

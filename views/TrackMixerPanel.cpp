@@ -1,6 +1,7 @@
 #include "views/TrackMixerPanel.h"
 
 #include "app/AppColours.h"
+#include "app/ThemePainting.h"
 #include "engine/AppSettings.h"
 #include "engine/MixerLaw.h"
 #include "engine/SampleRateText.h"
@@ -13,10 +14,6 @@ constexpr int repaintPeriodMs = 33;
 constexpr int scrollBarThickness = 8;
 
 constexpr double faderStep = 0.1, knobStep = 0.01;
-
-// A knob turns from 7 o'clock to 5 o'clock through 12 and stops at both ends.
-constexpr float knobStartAngle = 1.2f * juce::MathConstants<float>::pi;
-constexpr float knobEndAngle = 2.8f * juce::MathConstants<float>::pi;
 
 void setResetValue (juce::Slider& slider, double value)
 {
@@ -99,7 +96,7 @@ void TrackMixerPanel::configureKnob (juce::Slider& knob, double minimum, double 
     knob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     knob.setRange (minimum, maximum, knobStep);
     setResetValue (knob, resetValue);
-    knob.setRotaryParameters (knobStartAngle, knobEndAngle, true);
+    knob.setRotaryParameters (ThemePainting::knobStartAngle, ThemePainting::knobEndAngle, true);
     knob.setColour (juce::Slider::rotarySliderOutlineColourId, AppColours::outline);
     knob.setColour (juce::Slider::thumbColourId, AppColours::white);
 }

@@ -1,6 +1,7 @@
 #include "views/settings/SettingsSection.h"
 
 #include "app/AppTypeface.h"
+#include "app/ThemePainting.h"
 
 #include <algorithm>
 
@@ -44,8 +45,7 @@ void styleBox (juce::ComboBox& box)
 void paintFrame (juce::Graphics& g, int width, int height, const juce::String& title)
 {
     g.setColour (SettingsColours::frame);
-    g.drawRoundedRectangle ({ 0.5f, 0.5f, (float) std::max (0, width - 1), (float) std::max (0, height - 1) },
-                            cornerRadius, 1.0f);
+    g.drawRoundedRectangle (ThemePainting::halfPixelInset ({ width, height }), cornerRadius, 1.0f);
 
     g.setColour (AppColours::text);
     g.setFont (makeAppFont (titleHeight));

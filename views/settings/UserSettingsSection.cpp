@@ -2,6 +2,7 @@
 
 #include "app/AppColours.h"
 #include "app/AppTypeface.h"
+#include "app/ThemePainting.h"
 #include "engine/AppSettings.h"
 #include "engine/TapeEngine.h"
 #include "views/TapeViewState.h"
@@ -19,11 +20,6 @@ constexpr int colourSelectorWidth = 300, colourSelectorHeight = 400;
 constexpr float swatchDownBrightening = 0.08f, swatchOverBrightening = 0.04f;
 constexpr float switchOnDownDarkening = 0.08f, switchOnOverDarkening = 0.04f;
 constexpr float switchOffDownBrightening = 0.12f, switchOffOverBrightening = 0.06f;
-
-juce::Rectangle<float> controlArea (const juce::Component& control)
-{
-    return { 0.5f, 0.5f, (float) std::max (0, control.getWidth() - 1), (float) std::max (0, control.getHeight() - 1) };
-}
 } // namespace
 
 UserSectionLayout layoutUserSection (int width)
@@ -198,7 +194,7 @@ void UserSettingsSection::paint (juce::Graphics& g)
 
 void UserSettingsSection::ColourButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
-    const auto area = controlArea (*this);
+    const auto area = ThemePainting::halfPixelInset (*this);
     g.setColour (down ? colour.brighter (swatchDownBrightening)
                       : highlighted ? colour.brighter (swatchOverBrightening) : colour);
     g.fillRoundedRectangle (area, controlCornerRadius);
@@ -214,7 +210,7 @@ UserSettingsSection::ToggleButton::ToggleButton (const juce::String& switchText)
 void UserSettingsSection::ToggleButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const bool on = getToggleState();
-    const auto area = controlArea (*this);
+    const auto area = ThemePainting::halfPixelInset (*this);
     auto fill = on ? AppColours::white : AppColours::background;
     if (down)
         fill = on ? fill.darker (switchOnDownDarkening) : fill.brighter (switchOffDownBrightening);
