@@ -5,6 +5,7 @@
 #include "engine/AppSettings.h"
 #include "engine/TapeEngine.h"
 #include "views/RecordArming.h"
+#include "views/TransportActions.h"
 
 #include <algorithm>
 
@@ -158,10 +159,7 @@ bool TapeView::pressTransport (juce::Point<int> point)
     }
     else if (layout.playButton.contains (point))
     {
-        if (engine.isPlaying() || engine.isCountingIn())
-            engine.stopTransport();
-        else
-            engine.startTransport();
+        TransportActions::togglePlayStop (engine);
     }
     else if (layout.rewindButton.contains (point))
     {
@@ -169,12 +167,11 @@ bool TapeView::pressTransport (juce::Point<int> point)
     }
     else if (layout.metronomeButton.contains (point))
     {
-        engine.setMetronomeEnabled (! engine.isMetronomeEnabled());
+        TransportActions::toggleMetronome (engine);
     }
     else if (layout.markerButton.contains (point))
     {
-        if (engine.isIdle())
-            engine.toggleMarkerAtPlayhead();
+        engine.toggleMarkerAtPlayhead(); // only while idle: the engine sees to that
     }
     else
     {
@@ -208,9 +205,9 @@ void TapeView::pressLanes (const juce::MouseEvent& event, juce::Point<int> point
     {
         const auto& lane = layout.lanes[(size_t) track];
         if (lane.soloMute[0].contains (point))
-            engine.setSolo (track, ! engine.isSolo (track));
+            TransportActions::toggleSolo (engine, track);
         else if (lane.soloMute[1].contains (point))
-            engine.setMuted (track, ! engine.isMuted (track));
+            TransportActions::toggleMute (engine, track);
         else
             continue;
         repaint();
