@@ -106,13 +106,7 @@ void TrackMixerPanel::configureExportControls()
     const auto boxes = getExportBoxes();
     boxes.addItems();
     for (auto* box : boxes.all())
-    {
-        box->setColour (juce::ComboBox::backgroundColourId, AppColours::background);
-        box->setColour (juce::ComboBox::outlineColourId, AppColours::outline);
-        box->setColour (juce::ComboBox::textColourId, AppColours::text);
-        box->setColour (juce::ComboBox::arrowColourId, AppColours::text);
-        content.addAndMakeVisible (*box);
-    }
+        content.addAndMakeVisible (*box); // coloured by the look-and-feel
     boxes.onChoiceChanged ([this] (ExportChoice changed) { storeExportChoice (changed); });
 
     exportButton.setColour (juce::TextButton::buttonColourId, AppColours::background);

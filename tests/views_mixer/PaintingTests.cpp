@@ -1,6 +1,7 @@
 // What the mixer shows: its texts, the meters read from the engine, and the track colours
 // taken from the settings store.
 #include "MixerRig.h"
+#include "app/AppLookAndFeel.h"
 #include "views/TrackMixerPainting.h"
 
 #include <vector>
@@ -163,4 +164,17 @@ TEST_F (MixerRig, RendersForAPersonToLookAt)
         makePanel (width, startHeight);
         testenv::saveRender (panel->createComponentSnapshot (panel->getLocalBounds(), true, 1.0f), "mixer-panel-" + juce::String (width));
     }
+}
+
+// The mixer as the program shows it, with its look-and-feel installed as the default: the
+// export boxes and button take their colours from there.
+TEST_F (MixerRig, RendersWithTheProgramsLookForAPersonToLookAt)
+{
+    AppLookAndFeel lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    makePanel (startWidth, startHeight);
+    const auto image = panel->createComponentSnapshot (panel->getLocalBounds(), true, 1.0f);
+    testenv::saveRender (image, "mixer-panel-app-look");
+    panel.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }

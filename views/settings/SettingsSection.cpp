@@ -34,14 +34,6 @@ BoxGrid layoutBoxGrid (int sectionWidth)
     return grid;
 }
 
-void styleBox (juce::ComboBox& box)
-{
-    box.setColour (juce::ComboBox::backgroundColourId, AppColours::background);
-    box.setColour (juce::ComboBox::outlineColourId, AppColours::outline);
-    box.setColour (juce::ComboBox::textColourId, AppColours::text);
-    box.setColour (juce::ComboBox::arrowColourId, AppColours::text);
-}
-
 void paintFrame (juce::Graphics& g, int width, int height, const juce::String& title)
 {
     g.setColour (SettingsColours::frame);

@@ -45,8 +45,7 @@ TechnicalSettingsSection::TechnicalSettingsSection (juce::AudioDeviceManager& ma
 
     for (auto* box : allBoxes())
     {
-        SettingsSection::styleBox (*box);
-        addAndMakeVisible (*box);
+        addAndMakeVisible (*box); // coloured by the look-and-feel
         box->onChange = [this]
         {
             if (! updating)
