@@ -17,21 +17,21 @@ namespace
 {
 using ThemePainting::roundStroke;
 
-juce::Colour faintWhite (float alpha) { return AppColours::white.withAlpha (alpha); }
+juce::Colour faintWhite (juce::uint8 alpha) { return AppColours::white.withAlpha (alpha); }
 
-// Alphas of the faint whites, one per element.
-constexpr float frameAlpha = 0.16f;
-constexpr float captionAlpha = 0.58f;
-constexpr float tapeAlpha = 0.68f;
-constexpr float idleDotAlpha = 0.3f;
-constexpr float buttonOutlineAlpha = 0.22f;
-constexpr float laneOutlineAlpha = 0.10f;
-constexpr float controlOutlineAlpha = 0.2f;
-constexpr float dividerAlpha = 0.12f;
-constexpr float centreLineAlpha = 0.18f;
-constexpr float barLineAlpha = 0.26f;
-constexpr float beatLineAlpha = 0.14f;
-constexpr float meterBackgroundAlpha = 0.15f;
+// Alphas of the faint whites, one per element, by their exact bytes as AppColours has them.
+constexpr juce::uint8 frameAlpha = 0x29;
+constexpr juce::uint8 captionAlpha = 0x94;
+constexpr juce::uint8 tapeAlpha = 0xad;
+constexpr juce::uint8 idleDotAlpha = 0x4c;
+constexpr juce::uint8 buttonOutlineAlpha = 0x38;
+constexpr juce::uint8 laneOutlineAlpha = 0x1a;
+constexpr juce::uint8 controlOutlineAlpha = 0x33;
+constexpr juce::uint8 dividerAlpha = 0x1f;
+constexpr juce::uint8 centreLineAlpha = 0x2e;
+constexpr juce::uint8 barLineAlpha = 0x42;
+constexpr juce::uint8 beatLineAlpha = 0x24;
+constexpr juce::uint8 meterBackgroundAlpha = 0x26;
 constexpr float reelAlpha = 0.92f;
 constexpr float busyMarkerOpacity = 0.4f; // the marker button while the transport moves
 constexpr float clickFlashBrightening = 0.18f;

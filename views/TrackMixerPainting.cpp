@@ -9,8 +9,8 @@
 
 namespace
 {
-const juce::Colour meterTrack = AppColours::white.withAlpha (0.2f); // also the line behind a fader
-const juce::Colour stripText = AppColours::white.withAlpha (0.8f);
+const juce::Colour meterTrack = AppColours::white.withAlpha ((juce::uint8) 0x33); // also the line behind a fader
+const juce::Colour stripText = AppColours::white.withAlpha ((juce::uint8) 0xcc);
 const juce::Colour sendLevelText = AppColours::white.withAlpha ((juce::uint8) 0xb8);
 
 // The meter: a 106 px bar that hangs from the top of its track and grows downward.
