@@ -19,6 +19,9 @@ inline const juce::Colour panelOutline = white.withAlpha ((juce::uint8) 0x38); /
 inline const juce::Colour sliderTrack = white.withAlpha ((juce::uint8) 0x29);  // a linear slider's groove
 inline const juce::Colour scrollThumb = white.withAlpha ((juce::uint8) 0x52);
 inline const juce::Colour scrollTrack = white.withAlpha ((juce::uint8) 0x14);
+inline const juce::Colour roundButtonPressed = white.withAlpha ((juce::uint8) 0x2e);
+inline const juce::Colour roundButtonHighlighted = white.withAlpha ((juce::uint8) 0x14);
+inline const juce::Colour roundButtonOutline = white.withAlpha ((juce::uint8) 0x42);
 
 // A track's colour as stored in the settings (index clamped to 0..3 by the store).
 juce::Colour getTrackColour (int track);

@@ -2,6 +2,7 @@
 
 #include "app/AppColours.h"
 #include "app/AppTypeface.h"
+#include "app/ThemePainting.h"
 
 #include <algorithm>
 
@@ -11,10 +12,6 @@ namespace
 constexpr int menuTextInset = 12;
 constexpr float tickMarkDiameter = 5.0f;
 
-void strokeOpenPath (juce::Graphics& g, const juce::Path& path, float thickness)
-{
-    g.strokePath (path, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-}
 } // namespace
 
 AppLookAndFeel::AppLookAndFeel() : AppLookAndFeel (loadAppTypeface()) {}
@@ -83,8 +80,7 @@ void AppLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, 
 {
     // No icon, whatever the alert's type: the text says it.
     constexpr float corner = 10.0f;
-    const juce::Rectangle<float> box (0.5f, 0.5f, (float) std::max (0, alert.getWidth() - 1),
-                                      (float) std::max (0, alert.getHeight() - 1));
+    const auto box = ThemePainting::halfPixelInset (alert);
 
     g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
     g.fillRoundedRectangle (box, corner);
@@ -103,7 +99,7 @@ juce::Font AppLookAndFeel::getAlertWindowFont() { return font (16.0f); }
 //==============================================================================
 void AppLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
-    const juce::Rectangle<float> box (0.5f, 0.5f, (float) (width - 1), (float) (height - 1));
+    const auto box = ThemePainting::halfPixelInset ({ width, height });
     g.setColour (findColour (juce::PopupMenu::backgroundColourId));
     g.fillRect (box);
     g.setColour (AppColours::outline);
@@ -161,7 +157,7 @@ void AppLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle
         arrow.startNewSubPath ((float) (x + w) - 14.0f, centreY - 4.0f);
         arrow.lineTo ((float) (x + w) - 9.5f, centreY);
         arrow.lineTo ((float) (x + w) - 14.0f, centreY + 4.0f);
-        strokeOpenPath (g, arrow, 1.4f);
+        g.strokePath (arrow, ThemePainting::roundStroke (1.4f));
     }
 }
 
@@ -171,7 +167,7 @@ juce::Font AppLookAndFeel::getPopupMenuFont() { return font (13.0f); }
 void AppLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
                                    juce::ComboBox& box)
 {
-    const juce::Rectangle<float> bounds (0.5f, 0.5f, (float) (width - 1), (float) (height - 1));
+    const auto bounds = ThemePainting::halfPixelInset ({ width, height });
     g.setColour (box.findColour (juce::ComboBox::backgroundColourId));
     g.fillRect (bounds);
     g.setColour (box.findColour (juce::ComboBox::outlineColourId));
@@ -183,7 +179,7 @@ void AppLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, boo
     arrow.lineTo (w - 16.0f, halfHeight + 2.5f);
     arrow.lineTo (w - 12.0f, halfHeight - 2.0f);
     g.setColour (box.findColour (juce::ComboBox::arrowColourId));
-    strokeOpenPath (g, arrow, 1.6f);
+    g.strokePath (arrow, ThemePainting::roundStroke (1.6f));
 }
 
 juce::Font AppLookAndFeel::getComboBoxFont (juce::ComboBox&) { return font (14.0f); }

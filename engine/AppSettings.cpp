@@ -543,13 +543,19 @@ void AppSettings::setExportChoice (ExportChoice choice, const ExportSettings& se
 
 ExportSettings AppSettings::normalised (const ExportSettings& settings)
 {
+    const ExportSettings defaults;
+    const auto listedOr = [] (auto value, const auto& list, auto fallback)
+    { return std::find (list.begin(), list.end(), value) != list.end() ? value : fallback; };
+
     ExportSettings result;
     result.formatId = storedFormatId (storedExportFormat (settings.formatId));
-    result.sampleRate = std::abs (settings.sampleRate - 48000.0) < 1.0 ? 48000.0 : 44100.0;
-    result.bitDepth = settings.bitDepth == 16 ? 16 : 24;
-
-    const auto tail = settings.tailSeconds;
-    result.tailSeconds = (tail == 1.0 || tail == 2.0 || tail == 4.0 || tail == 8.0) ? tail : 2.0;
+    // A rate within 1 Hz of a listed one is that rate, as a device's 47999.5 Hz is 48 kHz.
+    result.sampleRate = defaults.sampleRate;
+    for (const auto listed : exportSampleRates)
+        if (std::abs (settings.sampleRate - listed) < 1.0)
+            result.sampleRate = listed;
+    result.bitDepth = listedOr (settings.bitDepth, exportBitDepths, defaults.bitDepth);
+    result.tailSeconds = listedOr (settings.tailSeconds, exportTailSeconds, defaults.tailSeconds);
     return result;
 }
 

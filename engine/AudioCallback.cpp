@@ -12,9 +12,8 @@ namespace
 {
 constexpr float meterDecay = 0.82f; // per block, whatever its length
 
-// Fast rewind runs at this many times real time, and moves at least the shortest step per
-// block, so that a device with tiny blocks still winds quickly.
-constexpr double rewindSpeed = 12.0;
+// Fast rewind (rewindSpeed) moves at least the shortest step per block, so that a device
+// with tiny blocks still winds quickly.
 constexpr int64_t shortestRewindStep = 512;
 } // namespace
 

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -98,6 +99,13 @@ enum class ExportFormat : int
     aiff = 2
 };
 
+// What each export choice may be, in the order the views list it: the store keeps exactly
+// these (AppSettings::normalised) and stores anything else as ExportSettings' default.
+inline constexpr std::array<ExportFormat, 2> exportFormats { ExportFormat::wav, ExportFormat::aiff };
+inline constexpr std::array<double, 2> exportSampleRates { 44100.0, 48000.0 };
+inline constexpr std::array<int, 2> exportBitDepths { 16, 24 };
+inline constexpr std::array<double, 4> exportTailSeconds { 1.0, 2.0, 4.0, 8.0 };
+
 // The stored coding: 2 is AIFF, anything else WAV.
 constexpr ExportFormat storedExportFormat (int storedFormatId) noexcept
 {
@@ -128,6 +136,15 @@ inline constexpr float lowestTempoBpm = 30.0f;
 inline constexpr float highestTempoBpm = 300.0f;
 inline constexpr int fewestBeatsPerBar = 1;
 inline constexpr int mostBeatsPerBar = 16;
+
+// The digits a typed tempo or beats per bar takes at most: as many as the largest kept.
+constexpr int digitCount (int value) noexcept { return value < 10 ? 1 : 1 + digitCount (value / 10); }
+inline constexpr int tempoDigits = digitCount ((int) highestTempoBpm);
+inline constexpr int beatsPerBarDigits = digitCount (mostBeatsPerBar);
+
+// Fast rewind winds the tape this many times faster than play; the tape view follows it
+// at the same speed between the engine's blocks.
+inline constexpr double rewindSpeed = 12.0;
 
 inline double samplesPerBeat (double sampleRate, double bpm) noexcept
 {

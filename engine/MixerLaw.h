@@ -22,6 +22,12 @@ inline constexpr float highestInputGain = 2.0f; // +6 dB into the PRE-TAPE chain
 inline constexpr float farLeftPan = -1.0f, farRightPan = 1.0f;
 inline constexpr float highestSendLevel = 1.0f; // a send takes at most all of a track's output
 
+// Where a track's strip starts, and where a double-click puts a control back: unity gain,
+// centred, sending nothing.
+inline constexpr float unityFaderDb = 0.0f;
+inline constexpr float centrePan = 0.0f;
+inline constexpr float noSendLevel = 0.0f;
+
 // A fader at or below this is off rather than a very small gain.
 inline constexpr float silentFaderDb = -100.0f;
 

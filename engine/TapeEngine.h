@@ -3,6 +3,7 @@
 #include "engine/ChainHandle.h"
 #include "engine/EffectChainState.h"
 #include "engine/EngineTypes.h"
+#include "engine/MixerLaw.h"
 #include "engine/TapeChunk.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -51,9 +52,9 @@ struct TapeTrack
     std::atomic<int32_t> monitorMode { toInt (MonitorMode::automatic) };
     std::atomic<int32_t> inputSource { 0 };
     std::atomic<float> inputGain { 1.0f };
-    std::atomic<float> volumeDb { 0.0f };
-    std::atomic<float> pan { 0.0f };
-    std::array<std::atomic<float>, numSends> sendLevels {};
+    std::atomic<float> volumeDb { mixerLaw::unityFaderDb };
+    std::atomic<float> pan { mixerLaw::centrePan };
+    std::array<std::atomic<float>, numSends> sendLevels {}; // mixerLaw::noSendLevel
     std::atomic<float> outputMeter { 0.0f };
     std::atomic<bool> muted { false };
     std::atomic<float> tapeMeter { 0.0f };

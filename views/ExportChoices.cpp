@@ -1,46 +1,78 @@
 #include "views/ExportChoices.h"
 
 #include "engine/AppSettings.h"
+#include "engine/SampleRateText.h"
 
-#include <span>
+#include <vector>
 
 namespace
 {
+// One item of a box: its text and the stored value it stands for (for the format, the
+// store's format id). Item ids count from 1 in the order of the engine's lists.
 struct Choice
 {
-    int id;
-    const char* text;
-    double stored; // the stored value (for the format, the store's format id)
+    juce::String text;
+    double stored;
 };
 
-constexpr Choice formats[] = { { 1, "WAV", (double) storedFormatId (ExportFormat::wav) },
-                               { 2, "AIFF", (double) storedFormatId (ExportFormat::aiff) } };
-constexpr Choice rates[] = { { 1, "44.1 kHz", 44100.0 }, { 2, "48 kHz", 48000.0 } };
-constexpr Choice depths[] = { { 1, "16-bit", 16.0 }, { 2, "24-bit", 24.0 } };
-constexpr Choice tails[] = { { 1, "1 sec", 1.0 }, { 2, "2 sec", 2.0 }, { 3, "4 sec", 4.0 }, { 4, "8 sec", 8.0 } };
+template <typename Value, size_t count, typename Text>
+std::vector<Choice> choicesOf (const std::array<Value, count>& kept, Text text)
+{
+    std::vector<Choice> choices;
+    for (const auto value : kept)
+        choices.push_back ({ text (value), (double) value });
+    return choices;
+}
+
+// Made on first use, so no text is built before the program runs.
+const std::vector<Choice>& formats()
+{
+    static const auto choices = [] {
+        std::vector<Choice> list;
+        for (const auto format : exportFormats)
+            list.push_back ({ ExportChoices::formatName (format), (double) storedFormatId (format) });
+        return list;
+    }();
+    return choices;
+}
+
+const std::vector<Choice>& rates()
+{
+    static const auto choices = choicesOf (exportSampleRates, formatSampleRate);
+    return choices;
+}
+
+const std::vector<Choice>& depths()
+{
+    static const auto choices = choicesOf (exportBitDepths, [] (int bits) { return juce::String (bits) + "-bit"; });
+    return choices;
+}
+
+const std::vector<Choice>& tails()
+{
+    static const auto choices = choicesOf (exportTailSeconds, [] (double seconds) { return juce::String ((int) seconds) + " sec"; });
+    return choices;
+}
 
 // The stored value an id stands for; an unknown id stands for `fallback`.
-double storedValue (std::span<const Choice> choices, int id, double fallback)
+double storedValue (const std::vector<Choice>& choices, int id, double fallback)
 {
-    for (const auto& choice : choices)
-        if (choice.id == id)
-            return choice.stored;
-    return fallback;
+    return id >= 1 && id <= (int) choices.size() ? choices[(size_t) id - 1].stored : fallback;
 }
 
 // The id of a value as the store keeps it (normalised, so exactly one of the items).
-int idOf (std::span<const Choice> choices, double stored)
+int idOf (const std::vector<Choice>& choices, double stored)
 {
-    for (const auto& choice : choices)
-        if (choice.stored == stored)
-            return choice.id;
+    for (size_t index = 0; index < choices.size(); ++index)
+        if (choices[index].stored == stored)
+            return (int) index + 1;
     return 0;
 }
 
-void addItems (juce::ComboBox& box, std::span<const Choice> choices)
+void addItems (juce::ComboBox& box, const std::vector<Choice>& choices)
 {
-    for (const auto& choice : choices)
-        box.addItem (choice.text, choice.id);
+    for (size_t index = 0; index < choices.size(); ++index)
+        box.addItem (choices[index].text, (int) index + 1);
 }
 } // namespace
 
@@ -49,18 +81,18 @@ namespace ExportChoices
 ExportChoiceIds idsForStored (const ExportSettings& stored)
 {
     const auto kept = AppSettings::normalised (stored);
-    return { idOf (formats, (double) kept.formatId), idOf (rates, kept.sampleRate), idOf (depths, (double) kept.bitDepth),
-             idOf (tails, kept.tailSeconds) };
+    return { idOf (formats(), (double) kept.formatId), idOf (rates(), kept.sampleRate), idOf (depths(), (double) kept.bitDepth),
+             idOf (tails(), kept.tailSeconds) };
 }
 
 ExportSettings storedForIds (const ExportChoiceIds& ids)
 {
     const ExportSettings defaults;
     ExportSettings stored;
-    stored.formatId = (int) storedValue (formats, ids.format, (double) defaults.formatId);
-    stored.sampleRate = storedValue (rates, ids.rate, defaults.sampleRate);
-    stored.bitDepth = (int) storedValue (depths, ids.depth, (double) defaults.bitDepth);
-    stored.tailSeconds = storedValue (tails, ids.tail, defaults.tailSeconds);
+    stored.formatId = (int) storedValue (formats(), ids.format, (double) defaults.formatId);
+    stored.sampleRate = storedValue (rates(), ids.rate, defaults.sampleRate);
+    stored.bitDepth = (int) storedValue (depths(), ids.depth, (double) defaults.bitDepth);
+    stored.tailSeconds = storedValue (tails(), ids.tail, defaults.tailSeconds);
     return stored;
 }
 
@@ -81,10 +113,7 @@ ExportFormat requestFormat (const ExportSettings& request)
 
 juce::String formatName (ExportFormat format)
 {
-    for (const auto& choice : formats)
-        if (choice.stored == (double) storedFormatId (format))
-            return choice.text;
-    return {};
+    return format == ExportFormat::aiff ? "AIFF" : "WAV";
 }
 
 juce::String fileExtension (ExportFormat format)
@@ -94,10 +123,10 @@ juce::String fileExtension (ExportFormat format)
 
 void Boxes::addItems() const
 {
-    ::addItems (format, formats);
-    ::addItems (rate, rates);
-    ::addItems (depth, depths);
-    ::addItems (tail, tails);
+    ::addItems (format, formats());
+    ::addItems (rate, rates());
+    ::addItems (depth, depths());
+    ::addItems (tail, tails());
 }
 
 ExportChoiceIds Boxes::getSelectedIds() const

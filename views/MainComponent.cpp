@@ -2,6 +2,7 @@
 
 #include "app/AppColours.h"
 #include "app/AppTypeface.h"
+#include "app/ThemePainting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,10 +19,6 @@ constexpr std::array<int, numPanels> tabEdges { juce::Button::ConnectedOnRight, 
 constexpr int startWidth = 1100;
 constexpr int startHeight = 920;
 
-// The round buttons: faint white fills when pressed or under the mouse, a faint outline.
-constexpr juce::uint8 pressedFillAlpha = 0x2e;
-constexpr juce::uint8 highlightedFillAlpha = 0x14;
-constexpr juce::uint8 roundOutlineAlpha = 0x42;
 constexpr float gearStroke = 1.4f;
 constexpr float helpFontHeight = 14.0f;
 } // namespace
@@ -260,27 +257,10 @@ void MainComponent::SettingsWindow::closeButtonPressed()
 }
 
 //==============================================================================
-namespace
-{
-juce::Rectangle<float> roundButtonArea (const juce::Component& button)
-{
-    return { 0.5f, 0.5f, (float) std::max (0, button.getWidth() - 1), (float) std::max (0, button.getHeight() - 1) };
-}
-
-void paintRoundButtonBody (juce::Graphics& g, juce::Rectangle<float> area, bool highlighted, bool down)
-{
-    g.setColour (down ? AppColours::white.withAlpha (pressedFillAlpha)
-                      : highlighted ? AppColours::white.withAlpha (highlightedFillAlpha) : AppColours::background);
-    g.fillEllipse (area);
-    g.setColour (AppColours::white.withAlpha (roundOutlineAlpha));
-    g.drawEllipse (area, 1.0f);
-}
-} // namespace
-
 void MainComponent::SettingsButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
-    const auto area = roundButtonArea (*this);
-    paintRoundButtonBody (g, area, highlighted, down);
+    const auto area = ThemePainting::halfPixelInset (*this);
+    ThemePainting::paintRoundButtonBody (g, area, highlighted, down);
 
     const auto centre = area.getCentre();
     constexpr int spokes = 8;
@@ -293,13 +273,13 @@ void MainComponent::SettingsButton::paintButton (juce::Graphics& g, bool highlig
         gear.lineTo (centre + direction * 5.5f);
     }
     g.setColour (AppColours::white);
-    g.strokePath (gear, juce::PathStrokeType (gearStroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath (gear, ThemePainting::roundStroke (gearStroke));
     g.drawEllipse (centre.x - 4.0f, centre.y - 4.0f, 8.0f, 8.0f, gearStroke);
 }
 
 void MainComponent::HelpButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
-    paintRoundButtonBody (g, roundButtonArea (*this), highlighted, down);
+    ThemePainting::paintRoundButtonBody (g, ThemePainting::halfPixelInset (*this), highlighted, down);
     g.setColour (AppColours::white);
     g.setFont (makeAppFont (helpFontHeight));
     g.drawText ("?", getLocalBounds(), juce::Justification::centred, false);

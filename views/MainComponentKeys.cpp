@@ -3,6 +3,7 @@
 #include "views/MainComponent.h"
 
 #include "views/RecordArming.h"
+#include "views/TransportActions.h"
 
 #include <algorithm>
 
@@ -42,7 +43,7 @@ bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
         case A::toggleSolo:       toggleSoloSelected(); break;
         case A::toggleMute:       toggleMuteSelected(); break;
         case A::toggleMetronome:
-            engine.setMetronomeEnabled (! engine.isMetronomeEnabled());
+            TransportActions::toggleMetronome (engine);
             repaint();
             break;
         case A::toggleLoopMarker:
@@ -92,10 +93,7 @@ void MainComponent::focusOfChildComponentChanged (FocusChangeType)
 //==============================================================================
 void MainComponent::togglePlayStop()
 {
-    if (engine.isPlaying() || engine.isCountingIn())
-        engine.stopTransport();
-    else
-        engine.startTransport();
+    TransportActions::togglePlayStop (engine);
     repaint();
 }
 
@@ -132,15 +130,13 @@ void MainComponent::locateAdjacentMarker (bool next)
 
 void MainComponent::toggleSoloSelected()
 {
-    const auto track = tapeView.getSelectedTrack();
-    engine.setSolo (track, ! engine.isSolo (track));
+    TransportActions::toggleSolo (engine, tapeView.getSelectedTrack());
     repaint();
 }
 
 void MainComponent::toggleMuteSelected()
 {
-    const auto track = tapeView.getSelectedTrack();
-    engine.setMuted (track, ! engine.isMuted (track));
+    TransportActions::toggleMute (engine, tapeView.getSelectedTrack());
     repaint();
 }
 

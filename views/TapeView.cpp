@@ -5,13 +5,13 @@
 #include "engine/AppSettings.h"
 #include "engine/TapeEngine.h"
 #include "views/RecordArming.h"
+#include "views/TransportActions.h"
 
 #include <algorithm>
 
 namespace
 {
 constexpr int tickPeriodMs = 33;
-constexpr float fieldFontHeight = 22.0f;
 constexpr double defaultZoom = 0.5;
 // A press this far above or below a waveform still grabs the tape.
 constexpr int scrubGrabMargin = 16;
@@ -41,12 +41,12 @@ TapeView::TapeView (TapeEngine& e, Clock c) : engine (e), clock (std::move (c))
     motion.displayPosition = motion.previousDisplayPosition = engine.getShownPosition();
     motion.lastTimerTime = clock();
 
-    setUpField (bpmLabel, 3, [this]
+    setUpField (bpmLabel, [this]
     {
         if (const auto typed = parseFieldDigits (bpmLabel.getText()))
             engine.setBpm ((float) *typed);
     });
-    setUpField (beatsPerBarLabel, 2, [this]
+    setUpField (beatsPerBarLabel, [this]
     {
         if (const auto typed = parseFieldDigits (beatsPerBarLabel.getText()))
             engine.setBeatsPerBar (*typed);
@@ -58,7 +58,7 @@ TapeView::TapeView (TapeEngine& e, Clock c) : engine (e), clock (std::move (c))
     zoomSlider.setRange (0.0, 1.0, 0.001);
     zoomSlider.setValue (defaultZoom, juce::dontSendNotification);
     zoomSlider.setDoubleClickReturnValue (true, defaultZoom);
-    zoomSlider.setColour (juce::Slider::backgroundColourId, AppColours::white.withAlpha (0.10f));
+    zoomSlider.setColour (juce::Slider::backgroundColourId, AppColours::white.withAlpha ((juce::uint8) 0x1a));
     zoomSlider.setColour (juce::Slider::trackColourId, selectedColour());
     zoomSlider.setColour (juce::Slider::thumbColourId, AppColours::white);
     zoomSlider.onValueChange = [this] { repaint(); };
@@ -72,24 +72,9 @@ TapeView::~TapeView()
     AppSettings::getInstance().removeChangeListener (this);
 }
 
-void TapeView::setUpField (juce::Label& field, int maxCharacters, std::function<void()> commit)
+void TapeView::setUpField (DigitsField& field, std::function<void()> commit)
 {
-    field.setEditable (true, true, false);
-    field.setJustificationType (juce::Justification::centred);
-    field.setFont (makeAppFont (fieldFontHeight));
-    field.setColour (juce::Label::textColourId, AppColours::white);
-    field.setColour (juce::Label::backgroundColourId, AppColours::background);
-    field.setColour (juce::Label::outlineColourId, AppColours::white.withAlpha (0.18f));
-    field.setColour (juce::Label::textWhenEditingColourId, AppColours::white);
-    field.setColour (juce::TextEditor::textColourId, AppColours::white);
-    field.setColour (juce::TextEditor::backgroundColourId, AppColours::background);
-    field.setColour (juce::TextEditor::outlineColourId, AppColours::white.withAlpha (0.22f));
     field.onTextChange = std::move (commit);
-    field.onEditorShow = [&field, maxCharacters]
-    {
-        if (auto* editor = field.getCurrentTextEditor())
-            editor->setInputRestrictions (maxCharacters, "0123456789");
-    };
     addAndMakeVisible (field);
 }
 
@@ -174,10 +159,7 @@ bool TapeView::pressTransport (juce::Point<int> point)
     }
     else if (layout.playButton.contains (point))
     {
-        if (engine.isPlaying() || engine.isCountingIn())
-            engine.stopTransport();
-        else
-            engine.startTransport();
+        TransportActions::togglePlayStop (engine);
     }
     else if (layout.rewindButton.contains (point))
     {
@@ -185,12 +167,11 @@ bool TapeView::pressTransport (juce::Point<int> point)
     }
     else if (layout.metronomeButton.contains (point))
     {
-        engine.setMetronomeEnabled (! engine.isMetronomeEnabled());
+        TransportActions::toggleMetronome (engine);
     }
     else if (layout.markerButton.contains (point))
     {
-        if (engine.isIdle())
-            engine.toggleMarkerAtPlayhead();
+        engine.toggleMarkerAtPlayhead(); // only while idle: the engine sees to that
     }
     else
     {
@@ -224,9 +205,9 @@ void TapeView::pressLanes (const juce::MouseEvent& event, juce::Point<int> point
     {
         const auto& lane = layout.lanes[(size_t) track];
         if (lane.soloMute[0].contains (point))
-            engine.setSolo (track, ! engine.isSolo (track));
+            TransportActions::toggleSolo (engine, track);
         else if (lane.soloMute[1].contains (point))
-            engine.setMuted (track, ! engine.isMuted (track));
+            TransportActions::toggleMute (engine, track);
         else
             continue;
         repaint();

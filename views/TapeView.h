@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/DigitsField.h"
 #include "views/TapeViewLayout.h"
 #include "views/TapeViewState.h"
 
@@ -59,7 +60,7 @@ private:
     bool pressTransport (juce::Point<int> point);
     void pressLanes (const juce::MouseEvent& event, juce::Point<int> point);
     void scrubToMouse (const juce::MouseEvent& event);
-    void setUpField (juce::Label& field, int maxCharacters, std::function<void()> commit);
+    void setUpField (DigitsField& field, std::function<void()> commit);
     void refreshFields();
     juce::Colour selectedColour() const;
 
@@ -73,8 +74,9 @@ private:
     float dragStartX = 0.0f;
     double dragStartPosition = 0.0;
 
-    juce::Label bpmLabel;
-    juce::Label beatsPerBarLabel;
+    static constexpr float fieldFontHeight = 22.0f;
+    DigitsField bpmLabel { tempoDigits, fieldFontHeight };
+    DigitsField beatsPerBarLabel { beatsPerBarDigits, fieldFontHeight };
     juce::Slider zoomSlider;
 
     TapeViewLayout layout = layoutTapeView (0, 0);

@@ -1,5 +1,7 @@
 #include "views/TapeViewLayout.h"
 
+#include "app/ThemePainting.h"
+
 #include <algorithm>
 
 namespace
@@ -70,7 +72,7 @@ TapeViewLayout layoutTapeView (int width, int height)
     view.buttonGap = std::max (3, juce::roundToInt (6.0f * view.laneScale));
     view.monitorStripHeight = std::max (12, juce::roundToInt (18.0f * view.laneScale));
 
-    view.frameArea = { 6, 6, std::max (0, width - 12), std::max (0, height - 12) };
+    view.frameArea = ThemePainting::panelFrameArea (width, height);
     view.headerArea = { contentInset, contentInset, W, std::min (H, headerHeight) };
     view.lanesArea = { contentInset, view.lanesTop, W, view.lanesHeight };
 

@@ -4,6 +4,7 @@
 
 #include "app/AppColours.h"
 #include "app/AppTypeface.h"
+#include "app/ThemePainting.h"
 #include "engine/TapeEngine.h"
 #include "views/TapeView.h"
 #include "views/TapeWaveform.h"
@@ -14,26 +15,23 @@
 
 namespace
 {
-juce::Colour faintWhite (float alpha) { return AppColours::white.withAlpha (alpha); }
+using ThemePainting::roundStroke;
 
-juce::PathStrokeType roundStroke (float thickness)
-{
-    return juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-}
+juce::Colour faintWhite (juce::uint8 alpha) { return AppColours::white.withAlpha (alpha); }
 
-// Alphas of the faint whites, one per element.
-constexpr float frameAlpha = 0.16f;
-constexpr float captionAlpha = 0.58f;
-constexpr float tapeAlpha = 0.68f;
-constexpr float idleDotAlpha = 0.3f;
-constexpr float buttonOutlineAlpha = 0.22f;
-constexpr float laneOutlineAlpha = 0.10f;
-constexpr float controlOutlineAlpha = 0.2f;
-constexpr float dividerAlpha = 0.12f;
-constexpr float centreLineAlpha = 0.18f;
-constexpr float barLineAlpha = 0.26f;
-constexpr float beatLineAlpha = 0.14f;
-constexpr float meterBackgroundAlpha = 0.15f;
+// Alphas of the faint whites, one per element, by their exact bytes as AppColours has them.
+constexpr juce::uint8 frameAlpha = 0x29;
+constexpr juce::uint8 captionAlpha = 0x94;
+constexpr juce::uint8 tapeAlpha = 0xad;
+constexpr juce::uint8 idleDotAlpha = 0x4c;
+constexpr juce::uint8 buttonOutlineAlpha = 0x38;
+constexpr juce::uint8 laneOutlineAlpha = 0x1a;
+constexpr juce::uint8 controlOutlineAlpha = 0x33;
+constexpr juce::uint8 dividerAlpha = 0x1f;
+constexpr juce::uint8 centreLineAlpha = 0x2e;
+constexpr juce::uint8 barLineAlpha = 0x42;
+constexpr juce::uint8 beatLineAlpha = 0x24;
+constexpr juce::uint8 meterBackgroundAlpha = 0x26;
 constexpr float reelAlpha = 0.92f;
 constexpr float busyMarkerOpacity = 0.4f; // the marker button while the transport moves
 constexpr float clickFlashBrightening = 0.18f;
@@ -115,8 +113,7 @@ void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<floa
 void paintHeader (juce::Graphics& g, const TapeViewLayout& layout, const TapeMotion& motion, const EngineReading& engine,
                   juce::Colour selected, bool scrubbing)
 {
-    g.setColour (faintWhite (frameAlpha));
-    g.drawRoundedRectangle (layout.frameArea.toFloat(), 18.0f, 1.0f);
+    ThemePainting::paintPanelFrame (g, layout.frameArea, faintWhite (frameAlpha));
 
     g.setColour (AppColours::white);
     drawText (g, formatCounter (motion.displayPosition, engine.sampleRate), { 42, 38, 250, 52 }, 60.0f,

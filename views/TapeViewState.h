@@ -39,7 +39,6 @@ inline constexpr double maxTickSeconds = 0.1;
 inline constexpr double clickFlashSeconds = 0.14;
 inline constexpr double reelRadiansPerSample = 0.00018;
 inline constexpr double maxReelStep = 0.45;
-inline constexpr double rewindSpeed = 12.0; // times play speed, as the engine winds
 
 double tickSeconds (double lastTimerTime, double now) noexcept;
 

@@ -3,6 +3,7 @@
 #include "views/TrackMixerPanel.h"
 
 #include "engine/AppSettings.h"
+#include "engine/SampleRateText.h"
 #include "engine/TapeEngine.h"
 
 #include <cmath>
@@ -86,18 +87,6 @@ void TrackMixerPanel::exportTo (const juce::File& target, const ExportSettings& 
 }
 
 //==============================================================================
-juce::String TrackMixerPanel::formatSampleRate (double hz)
-{
-    if (hz < 1000.0)
-        return juce::String (std::llround (hz)) + " Hz";
-
-    const auto kilohertz = hz / 1000.0;
-    const auto whole = std::round (kilohertz);
-    if (std::abs (whole - kilohertz) < 0.01)
-        return juce::String ((juce::int64) whole) + " kHz";
-    return juce::String (std::round (kilohertz * 10.0) / 10.0, 1) + " kHz";
-}
-
 juce::File TrackMixerPanel::exportTargetFile (const juce::File& chosen, ExportFormat format)
 {
     const auto extension = ExportChoices::fileExtension (format);

@@ -2,14 +2,15 @@
 
 #include "app/AppColours.h"
 #include "app/AppTypeface.h"
+#include "app/ThemePainting.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-const juce::Colour meterTrack = AppColours::white.withAlpha (0.2f); // also the line behind a fader
-const juce::Colour stripText = AppColours::white.withAlpha (0.8f);
+const juce::Colour meterTrack = AppColours::white.withAlpha ((juce::uint8) 0x33); // also the line behind a fader
+const juce::Colour stripText = AppColours::white.withAlpha ((juce::uint8) 0xcc);
 const juce::Colour sendLevelText = AppColours::white.withAlpha ((juce::uint8) 0xb8);
 
 // The meter: a 106 px bar that hangs from the top of its track and grows downward.
@@ -19,8 +20,7 @@ constexpr float panCentreWidth = 0.02f; // closer to the middle than this shows 
 void drawStripOutline (juce::Graphics& g, juce::Rectangle<int> area)
 {
     g.setColour (AppColours::panelOutline);
-    g.drawRoundedRectangle ((float) area.getX() + 0.5f, (float) area.getY() + 0.5f, (float) std::max (0, area.getWidth() - 1),
-                            (float) std::max (0, area.getHeight() - 1), 14.0f, 1.0f);
+    g.drawRoundedRectangle (ThemePainting::halfPixelInset (area), 14.0f, 1.0f);
 }
 
 void drawTitle (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title)
@@ -58,8 +58,7 @@ int meterBarHeight (float level)
 void paintMixerFrame (juce::Graphics& g, int width, int height)
 {
     g.fillAll (AppColours::background);
-    g.setColour (AppColours::panelOutline);
-    g.drawRoundedRectangle (6.0f, 6.0f, (float) std::max (0, width - 12), (float) std::max (0, height - 12), 18.0f, 1.0f);
+    ThemePainting::paintPanelFrame (g, ThemePainting::panelFrameArea (width, height), AppColours::panelOutline);
 }
 
 void paintTrackStrip (juce::Graphics& g, const TrackMixerLayout::TrackStrip& strip, const TrackStripLook& look)

@@ -1,8 +1,10 @@
 #include "views/TrackMixerPanel.h"
 
 #include "app/AppColours.h"
+#include "app/ThemePainting.h"
 #include "engine/AppSettings.h"
 #include "engine/MixerLaw.h"
+#include "engine/SampleRateText.h"
 #include "engine/TapeEngine.h"
 #include "views/TrackMixerPainting.h"
 
@@ -12,10 +14,6 @@ constexpr int repaintPeriodMs = 33;
 constexpr int scrollBarThickness = 8;
 
 constexpr double faderStep = 0.1, knobStep = 0.01;
-
-// A knob turns from 7 o'clock to 5 o'clock through 12 and stops at both ends.
-constexpr float knobStartAngle = 1.2f * juce::MathConstants<float>::pi;
-constexpr float knobEndAngle = 2.8f * juce::MathConstants<float>::pi;
 
 void setResetValue (juce::Slider& slider, double value)
 {
@@ -47,7 +45,7 @@ TrackMixerPanel::TrackMixerPanel (TapeEngine& e) : engine (e)
         content.addAndMakeVisible (fader);
 
         auto& pan = panKnobs[(size_t) track];
-        configureKnob (pan, mixerLaw::farLeftPan, mixerLaw::farRightPan);
+        configureKnob (pan, mixerLaw::farLeftPan, mixerLaw::farRightPan, mixerLaw::centrePan);
         pan.onValueChange = [this, track]
         {
             engine.setPan (track, (float) panKnobs[(size_t) track].getValue());
@@ -60,7 +58,7 @@ TrackMixerPanel::TrackMixerPanel (TapeEngine& e) : engine (e)
         for (int track = 0; track < numTracks; ++track)
         {
             auto& knob = sendKnobs[(size_t) send][(size_t) track];
-            configureKnob (knob, 0.0, mixerLaw::highestSendLevel);
+            configureKnob (knob, mixerLaw::noSendLevel, mixerLaw::highestSendLevel, mixerLaw::noSendLevel);
             knob.onValueChange = [this, send, track]
             {
                 engine.setSendLevel (track, send, (float) sendKnobs[(size_t) send][(size_t) track].getValue());
@@ -86,19 +84,19 @@ void TrackMixerPanel::configureFader (juce::Slider& fader)
     fader.setSliderStyle (juce::Slider::LinearVertical);
     fader.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     fader.setRange (mixerLaw::lowestFaderDb, mixerLaw::highestFaderDb, faderStep);
-    setResetValue (fader, 0.0);
+    setResetValue (fader, mixerLaw::unityFaderDb);
     fader.setColour (juce::Slider::trackColourId, AppColours::sliderTrack);
     fader.setColour (juce::Slider::thumbColourId, AppColours::white);
     fader.setColour (juce::Slider::backgroundColourId, AppColours::background);
 }
 
-void TrackMixerPanel::configureKnob (juce::Slider& knob, double minimum, double maximum)
+void TrackMixerPanel::configureKnob (juce::Slider& knob, double minimum, double maximum, double resetValue)
 {
     knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     knob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     knob.setRange (minimum, maximum, knobStep);
-    setResetValue (knob, 0.0);
-    knob.setRotaryParameters (knobStartAngle, knobEndAngle, true);
+    setResetValue (knob, resetValue);
+    knob.setRotaryParameters (ThemePainting::knobStartAngle, ThemePainting::knobEndAngle, true);
     knob.setColour (juce::Slider::rotarySliderOutlineColourId, AppColours::outline);
     knob.setColour (juce::Slider::thumbColourId, AppColours::white);
 }
@@ -108,13 +106,7 @@ void TrackMixerPanel::configureExportControls()
     const auto boxes = getExportBoxes();
     boxes.addItems();
     for (auto* box : boxes.all())
-    {
-        box->setColour (juce::ComboBox::backgroundColourId, AppColours::background);
-        box->setColour (juce::ComboBox::outlineColourId, AppColours::outline);
-        box->setColour (juce::ComboBox::textColourId, AppColours::text);
-        box->setColour (juce::ComboBox::arrowColourId, AppColours::text);
-        content.addAndMakeVisible (*box);
-    }
+        content.addAndMakeVisible (*box); // coloured by the look-and-feel
     boxes.onChoiceChanged ([this] (ExportChoice changed) { storeExportChoice (changed); });
 
     exportButton.setColour (juce::TextButton::buttonColourId, AppColours::background);

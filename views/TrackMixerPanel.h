@@ -44,8 +44,6 @@ public:
     // The request the export boxes show.
     ExportSettings getExportRequest();
 
-    // "44.1 kHz", "48 kHz"; below 1 kHz whole hertz ("500 Hz").
-    static juce::String formatSampleRate (double hz);
     // The file a chosen one is written as: its extension replaced by the format's, or the
     // format's appended to a name that has none (a hidden name such as ".take" has none).
     // The extension is compared ignoring case: "MIX.WAV" stays as it is.
@@ -81,7 +79,8 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     void configureFader (juce::Slider& fader);
-    void configureKnob (juce::Slider& knob, double minimum, double maximum);
+    // A double-click or an Alt-click puts the knob back to `resetValue`.
+    void configureKnob (juce::Slider& knob, double minimum, double maximum, double resetValue);
     void configureExportControls();
     void layoutStrips();
     void paintContent (juce::Graphics& g);

@@ -71,14 +71,14 @@ void AnalyserState::analyse (double sampleRate) noexcept
     window.multiplyWithWindowingTable (work.data(), (size_t) fftSize);
     fft.performFrequencyOnlyForwardTransform (work.data(), false);
 
-    const double top = std::min (sampleRate * 0.5, 20000.0);
-    const double ratio = std::max (top, 60.0) / 30.0;
+    const double top = std::min (sampleRate * 0.5, highestFrequency);
+    const double ratio = std::max (top, 2.0 * lowestFrequency) / lowestFrequency;
     constexpr int lastBin = fftSize / 2 - 1;
 
     for (int j = 0; j < numBands; ++j)
     {
-        const double lo = 30.0 * std::pow (ratio, (double) j / numBands);
-        const double hi = 30.0 * std::pow (ratio, (double) (j + 1) / numBands);
+        const double lo = lowestFrequency * std::pow (ratio, (double) j / numBands);
+        const double hi = lowestFrequency * std::pow (ratio, (double) (j + 1) / numBands);
 
         int first = (int) std::floor (lo * fftSize / sampleRate);
         first = first <= 0 ? 1 : std::min (first, lastBin);

@@ -11,8 +11,8 @@ struct AnalyserParams
 };
 
 // Collects the mono average of each left/right frame into a 512-sample buffer and, each time it
-// is full, turns it into 48 log-spaced band levels (0..1, peak hold with decay) between 30 Hz
-// and min(fs / 2, 20 kHz). The audio passes unchanged.
+// is full, turns it into 48 log-spaced band levels (0..1, peak hold with decay) between
+// lowestFrequency and min(fs / 2, highestFrequency). The audio passes unchanged.
 //
 // The FFT engine and the window table are made here, once, on the thread that builds the chain;
 // nothing after construction allocates.
@@ -22,6 +22,9 @@ public:
     static constexpr int fftOrder = 9;
     static constexpr int fftSize = 1 << fftOrder;
     static constexpr int numBands = 48;
+    // The span the bands cover (the top also stops at half the rate); a face that draws
+    // them puts its frequency scale across the same span.
+    static constexpr double lowestFrequency = 30.0, highestFrequency = 20000.0;
 
     AnalyserState();
 

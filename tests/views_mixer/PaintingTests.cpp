@@ -1,6 +1,7 @@
 // What the mixer shows: its texts, the meters read from the engine, and the track colours
 // taken from the settings store.
 #include "MixerRig.h"
+#include "app/AppLookAndFeel.h"
 #include "views/TrackMixerPainting.h"
 
 #include <vector>
@@ -43,17 +44,6 @@ TEST (MixerTexts, FaderLevelsAsTheFaderHoldsThem)
         fader.setValue (value, juce::dontSendNotification);
         EXPECT_EQ (formatFaderLevel (fader.getValue()), text) << value;
     }
-}
-
-TEST (MixerTexts, SampleRates)
-{
-    const std::vector<std::pair<double, const char*>> cases = {
-        { 44100.0, "44.1 kHz" }, { 48000.0, "48 kHz" }, { 47999.5, "48 kHz" }, { 96000.0, "96 kHz" },
-        { 22050.0, "22.1 kHz" }, // 22.05 rounds half away from zero
-        { 44095.0, "44.1 kHz" }, { 1000.0, "1 kHz" }, { 999.5, "1000 Hz" }, { 500.0, "500 Hz" }, { 0.4, "0 Hz" },
-    };
-    for (const auto& [hz, text] : cases)
-        EXPECT_EQ (TrackMixerPanel::formatSampleRate (hz), text) << hz;
 }
 
 //==============================================================================
@@ -174,4 +164,17 @@ TEST_F (MixerRig, RendersForAPersonToLookAt)
         makePanel (width, startHeight);
         testenv::saveRender (panel->createComponentSnapshot (panel->getLocalBounds(), true, 1.0f), "mixer-panel-" + juce::String (width));
     }
+}
+
+// The mixer as the program shows it, with its look-and-feel installed as the default: the
+// export boxes and button take their colours from there.
+TEST_F (MixerRig, RendersWithTheProgramsLookForAPersonToLookAt)
+{
+    AppLookAndFeel lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    makePanel (startWidth, startHeight);
+    const auto image = panel->createComponentSnapshot (panel->getLocalBounds(), true, 1.0f);
+    testenv::saveRender (image, "mixer-panel-app-look");
+    panel.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }

@@ -4,6 +4,7 @@
 #include "BoxItems.h"
 #include "SettingsRig.h"
 #include "device_controller/FakeDeviceType.h"
+#include "engine/SampleRateText.h"
 #include "views/settings/DeviceLists.h"
 #include "views/settings/TechnicalSettingsSection.h"
 
@@ -140,13 +141,13 @@ TEST_F (TechnicalSection, AChosenRateIsTheDevicesOwnNumber)
     for (const double rate : { 22050.0, 11025.0, 48000.0, 22050.0 })
     {
         SCOPED_TRACE (rate);
-        const auto itemId = idOfText (view.getSampleRateBox(), DeviceLists::formatSampleRate (rate));
+        const auto itemId = idOfText (view.getSampleRateBox(), formatSampleRate (rate));
         ASSERT_GT (itemId, 0);
         pick (view.getSampleRateBox(), itemId);
         ASSERT_NE (device(), nullptr);
         EXPECT_EQ (device()->getCurrentSampleRate(), rate);
         deliverMessages(); // the manager's change message refreshes the section
-        EXPECT_EQ (view.getSampleRateBox().getText(), DeviceLists::formatSampleRate (rate));
+        EXPECT_EQ (view.getSampleRateBox().getText(), formatSampleRate (rate));
     }
 
     // Another choice applies what is shown: the device stays at 22050 Hz.
@@ -226,6 +227,8 @@ TEST_F (TechnicalSection, RefreshingAppliesNothingAndWithoutADeviceOpensNone)
     EXPECT_EQ (device()->getCurrentSampleRate(), 44100.0);
 }
 
+// One text for a rate wherever it shows: the device list, the export choices and the
+// export's message.
 TEST (DeviceLists, RateAndBufferTexts)
 {
     struct Case
@@ -233,13 +236,20 @@ TEST (DeviceLists, RateAndBufferTexts)
         double rate;
         const char* text;
     };
-    for (const auto& c : { Case { 44100.0, "44.1 kHz" }, Case { 48000.0, "48 kHz" }, Case { 88200.0, "88.2 kHz" },
-                           Case { 22050.0, "22.1 kHz" }, Case { 11025.0, "11.0 kHz" }, Case { 96000.0, "96 kHz" },
-                           Case { 47995.0, "48 kHz" }, Case { 47985.0, "48.0 kHz" }, Case { 1000.0, "1 kHz" },
-                           Case { 999.6, "1000 Hz" }, Case { 800.0, "800 Hz" } })
+    for (const auto& c : {
+             Case { 44100.0, "44.1 kHz" }, Case { 48000.0, "48 kHz" }, Case { 88200.0, "88.2 kHz" }, Case { 96000.0, "96 kHz" },
+             Case { 22050.0, "22.1 kHz" }, Case { 44050.0, "44.1 kHz" }, // tenths halve away from zero
+             Case { 11025.0, "11.0 kHz" }, Case { 44095.0, "44.1 kHz" }, Case { 47985.0, "48.0 kHz" },
+             Case { 47989.0, "48.0 kHz" }, Case { 88190.0, "88.2 kHz" },
+             // within 10 Hz of a whole kHz: the whole number, for every kHz alike
+             Case { 47995.0, "48 kHz" }, Case { 47999.5, "48 kHz" }, Case { 47990.0, "48 kHz" }, Case { 1010.0, "1 kHz" },
+             Case { 8010.0, "8 kHz" }, Case { 22010.0, "22 kHz" }, Case { 96010.0, "96 kHz" }, Case { 1000.0, "1 kHz" },
+             // below 1000 Hz whole hertz
+             Case { 999.6, "1000 Hz" }, Case { 999.5, "1000 Hz" }, Case { 800.0, "800 Hz" }, Case { 500.0, "500 Hz" },
+             Case { 0.4, "0 Hz" } })
     {
         SCOPED_TRACE (c.rate);
-        EXPECT_EQ (DeviceLists::formatSampleRate (c.rate), c.text);
+        EXPECT_EQ (formatSampleRate (c.rate), c.text);
     }
     EXPECT_EQ (DeviceLists::formatBufferSize (512), "512 samples");
     EXPECT_EQ (DeviceLists::formatBufferSize (64), "64 samples");

@@ -1,7 +1,5 @@
 #include "views/settings/DeviceLists.h"
 
-#include <cmath>
-
 namespace DeviceLists
 {
 std::vector<DeviceEntry> entriesFromNames (const std::vector<juce::StringArray>& namesPerType, int currentType,
@@ -36,18 +34,6 @@ std::vector<DeviceEntry> entriesOf (juce::AudioDeviceManager& manager, bool want
         namesPerType.push_back (type->getDeviceNames (wantInputs));
     }
     return entriesFromNames (namesPerType, current, wantInputs ? firstInputItemId : firstOutputItemId);
-}
-
-juce::String formatSampleRate (double rate)
-{
-    if (rate < 1000.0)
-        return juce::String (std::lround (rate)) + " Hz";
-
-    const auto kilohertz = rate / 1000.0;
-    const auto nearest = std::round (kilohertz); // halves away from zero
-    if (std::abs (kilohertz - nearest) <= 0.01)
-        return juce::String ((juce::int64) nearest) + " kHz";
-    return juce::String (kilohertz, 1) + " kHz";
 }
 
 juce::String formatBufferSize (int samples)

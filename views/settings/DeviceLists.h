@@ -35,8 +35,6 @@ std::vector<DeviceEntry> entriesFromNames (const std::vector<juce::StringArray>&
 // devices first when the manager has not yet done so.
 std::vector<DeviceEntry> entriesOf (juce::AudioDeviceManager& manager, bool wantInputs);
 
-// "44.1 kHz", "48 kHz", "22.1 kHz"; below 1000 Hz the whole number, "800 Hz".
-juce::String formatSampleRate (double rate);
 // "512 samples".
 juce::String formatBufferSize (int samples);
 } // namespace DeviceLists

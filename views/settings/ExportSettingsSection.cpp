@@ -9,10 +9,7 @@ ExportSettingsSection::ExportSettingsSection()
 
     const auto boxes = getBoxes();
     for (auto* box : boxes.all())
-    {
-        SettingsSection::styleBox (*box);
-        addAndMakeVisible (*box);
-    }
+        addAndMakeVisible (*box); // coloured by the look-and-feel
     boxes.addItems();
     boxes.onChoiceChanged ([this] (ExportChoice changed) { storeExportChoice (changed); });
 

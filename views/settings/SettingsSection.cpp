@@ -1,6 +1,7 @@
 #include "views/settings/SettingsSection.h"
 
 #include "app/AppTypeface.h"
+#include "app/ThemePainting.h"
 
 #include <algorithm>
 
@@ -33,19 +34,10 @@ BoxGrid layoutBoxGrid (int sectionWidth)
     return grid;
 }
 
-void styleBox (juce::ComboBox& box)
-{
-    box.setColour (juce::ComboBox::backgroundColourId, AppColours::background);
-    box.setColour (juce::ComboBox::outlineColourId, AppColours::outline);
-    box.setColour (juce::ComboBox::textColourId, AppColours::text);
-    box.setColour (juce::ComboBox::arrowColourId, AppColours::text);
-}
-
 void paintFrame (juce::Graphics& g, int width, int height, const juce::String& title)
 {
     g.setColour (SettingsColours::frame);
-    g.drawRoundedRectangle ({ 0.5f, 0.5f, (float) std::max (0, width - 1), (float) std::max (0, height - 1) },
-                            cornerRadius, 1.0f);
+    g.drawRoundedRectangle (ThemePainting::halfPixelInset ({ width, height }), cornerRadius, 1.0f);
 
     g.setColour (AppColours::text);
     g.setFont (makeAppFont (titleHeight));

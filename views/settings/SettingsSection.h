@@ -15,8 +15,6 @@ inline const juce::Colour frame = AppColours::white.withAlpha ((juce::uint8) 0x2
 inline const juce::Colour label = AppColours::white.withAlpha ((juce::uint8) 0x9e);
 inline const juce::Colour version = AppColours::white.withAlpha ((juce::uint8) 0x94);
 inline const juce::Colour controlOutline = AppColours::white.withAlpha ((juce::uint8) 0x4c); // swatches, switches off
-inline const juce::Colour fieldOutline = AppColours::outline;     // a number field while shown
-inline const juce::Colour editorOutline = AppColours::panelOutline; // the same field while typed in
 } // namespace SettingsColours
 
 namespace SettingsSection
@@ -31,9 +29,6 @@ struct BoxGrid
     std::array<juce::Rectangle<int>, 4> boxes, labels;
 };
 BoxGrid layoutBoxGrid (int sectionWidth);
-
-// The box's colours, the look-and-feel's own, set on the box as well.
-void styleBox (juce::ComboBox& box);
 
 // The rounded frame and the title, at the section's size.
 void paintFrame (juce::Graphics& g, int width, int height, const juce::String& title);

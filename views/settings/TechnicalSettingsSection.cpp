@@ -1,5 +1,6 @@
 #include "views/settings/TechnicalSettingsSection.h"
 
+#include "engine/SampleRateText.h"
 #include "views/settings/DeviceLists.h"
 #include "views/settings/SettingsSection.h"
 
@@ -44,8 +45,7 @@ TechnicalSettingsSection::TechnicalSettingsSection (juce::AudioDeviceManager& ma
 
     for (auto* box : allBoxes())
     {
-        SettingsSection::styleBox (*box);
-        addAndMakeVisible (*box);
+        addAndMakeVisible (*box); // coloured by the look-and-feel
         box->onChange = [this]
         {
             if (! updating)
@@ -89,13 +89,13 @@ void TechnicalSettingsSection::refreshDeviceLists()
         listedSampleRates = device->getAvailableSampleRates();
         listedBufferSizes = device->getAvailableBufferSizes();
         for (int index = 0; index < listedSampleRates.size(); ++index)
-            sampleRateBox.addItem (DeviceLists::formatSampleRate (listedSampleRates[index]), index + 1);
+            sampleRateBox.addItem (formatSampleRate (listedSampleRates[index]), index + 1);
         for (int index = 0; index < listedBufferSizes.size(); ++index)
             bufferSizeBox.addItem (DeviceLists::formatBufferSize (listedBufferSizes[index]), index + 1);
 
         const auto rate = device->getCurrentSampleRate();
         const auto bufferSize = device->getCurrentBufferSizeSamples();
-        showCurrentValue (sampleRateBox, listedSampleRates, rate, DeviceLists::formatSampleRate (rate));
+        showCurrentValue (sampleRateBox, listedSampleRates, rate, formatSampleRate (rate));
         showCurrentValue (bufferSizeBox, listedBufferSizes, bufferSize, DeviceLists::formatBufferSize (bufferSize));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "app/AppColours.h"
 #include "app/AppTypeface.h"
+#include "app/ThemePainting.h"
 #include "engine/AppSettings.h"
 #include "engine/TapeEngine.h"
 #include "views/TapeViewState.h"
@@ -11,8 +12,6 @@
 
 namespace
 {
-constexpr float fieldFontHeight = 15.0f;
-constexpr int bpmDigits = 3, beatsPerBarDigits = 2; // 300 and 16 are the largest kept
 constexpr float switchFontHeight = 12.0f;
 constexpr float controlCornerRadius = 8.0f;
 constexpr int colourSelectorWidth = 300, colourSelectorHeight = 400;
@@ -21,11 +20,6 @@ constexpr int colourSelectorWidth = 300, colourSelectorHeight = 400;
 constexpr float swatchDownBrightening = 0.08f, swatchOverBrightening = 0.04f;
 constexpr float switchOnDownDarkening = 0.08f, switchOnOverDarkening = 0.04f;
 constexpr float switchOffDownBrightening = 0.12f, switchOffOverBrightening = 0.06f;
-
-juce::Rectangle<float> controlArea (const juce::Component& control)
-{
-    return { 0.5f, 0.5f, (float) std::max (0, control.getWidth() - 1), (float) std::max (0, control.getHeight() - 1) };
-}
 } // namespace
 
 UserSectionLayout layoutUserSection (int width)
@@ -64,11 +58,9 @@ UserSettingsSection::UserSettingsSection (TapeEngine& tapeEngine) : engine (&tap
         addAndMakeVisible (button);
     }
 
-    configureLabelEditor (bpmLabel, bpmDigits);
     bpmLabel.onTextChange = [this] { storeDefaultBpm(); };
     addAndMakeVisible (bpmLabel);
 
-    configureLabelEditor (beatsPerBarLabel, beatsPerBarDigits);
     beatsPerBarLabel.onTextChange = [this] { storeDefaultBeatsPerBar(); };
     addAndMakeVisible (beatsPerBarLabel);
 
@@ -96,25 +88,6 @@ void UserSettingsSection::configureSwitch (ToggleButton& toggle, void (AppSettin
         (engine->*apply) (on);
     };
     addAndMakeVisible (toggle);
-}
-
-void UserSettingsSection::configureLabelEditor (juce::Label& label, int maximumDigits)
-{
-    label.setEditable (true, true, false);
-    label.setJustificationType (juce::Justification::centred);
-    label.setFont (makeAppFont (fieldFontHeight));
-    label.setColour (juce::Label::textColourId, AppColours::text);
-    label.setColour (juce::Label::backgroundColourId, AppColours::background);
-    label.setColour (juce::Label::outlineColourId, SettingsColours::fieldOutline);
-    label.setColour (juce::Label::textWhenEditingColourId, AppColours::text);
-    label.setColour (juce::TextEditor::textColourId, AppColours::text);
-    label.setColour (juce::TextEditor::backgroundColourId, AppColours::background);
-    label.setColour (juce::TextEditor::outlineColourId, SettingsColours::editorOutline);
-    label.onEditorShow = [&label, maximumDigits]
-    {
-        if (auto* editor = label.getCurrentTextEditor())
-            editor->setInputRestrictions (maximumDigits, "0123456789");
-    };
 }
 
 void UserSettingsSection::loadFromSettings()
@@ -221,7 +194,7 @@ void UserSettingsSection::paint (juce::Graphics& g)
 
 void UserSettingsSection::ColourButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
-    const auto area = controlArea (*this);
+    const auto area = ThemePainting::halfPixelInset (*this);
     g.setColour (down ? colour.brighter (swatchDownBrightening)
                       : highlighted ? colour.brighter (swatchOverBrightening) : colour);
     g.fillRoundedRectangle (area, controlCornerRadius);
@@ -237,7 +210,7 @@ UserSettingsSection::ToggleButton::ToggleButton (const juce::String& switchText)
 void UserSettingsSection::ToggleButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const bool on = getToggleState();
-    const auto area = controlArea (*this);
+    const auto area = ThemePainting::halfPixelInset (*this);
     auto fill = on ? AppColours::white : AppColours::background;
     if (down)
         fill = on ? fill.darker (switchOnDownDarkening) : fill.brighter (switchOffDownBrightening);

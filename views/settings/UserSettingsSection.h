@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineTypes.h"
+#include "views/DigitsField.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -30,8 +31,6 @@ public:
     explicit UserSettingsSection (TapeEngine& engine);
     ~UserSettingsSection() override;
 
-    // An editable field that takes only digits, at most `maximumDigits` of them.
-    void configureLabelEditor (juce::Label& label, int maximumDigits);
     // Shows the stored values, sending nothing; a field being typed in keeps its text.
     void loadFromSettings();
     void storeDefaultBpm();
@@ -81,7 +80,9 @@ private:
 
     TapeEngine* engine; // not owned
     std::array<ColourButton, numTracks> colourButtons;
-    juce::Label bpmLabel, beatsPerBarLabel;
+    static constexpr float fieldFontHeight = 15.0f;
+    DigitsField bpmLabel { tempoDigits, fieldFontHeight };
+    DigitsField beatsPerBarLabel { beatsPerBarDigits, fieldFontHeight };
     ToggleButton metronomeToggle { "Metronome On Launch" };
     ToggleButton countInToggle { "Count-In Enabled" };
     juce::Component::SafePointer<juce::ColourSelector> activeColourSelector;
