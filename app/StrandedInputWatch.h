@@ -20,7 +20,8 @@ public:
 private:
     void timerCallback() override { handOnStrandedEvents(); }
 
-    // Short enough that a stranded key or click is handled as if at once; the check is a
-    // look at Xlib's own queue, no request to the server.
-    static constexpr int periodMs = 10;
+    // Short enough that a stranded key or click is handled as if at once (a 50 Hz wake-up
+    // is the watch's whole cost); the check is a look at Xlib's own queue, no request to
+    // the server.
+    static constexpr int periodMs = 20;
 };

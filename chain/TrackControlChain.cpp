@@ -3,12 +3,14 @@
 #include "chain/ChainAnimation.h"
 #include "chain/ChainColours.h"
 #include "engine/AppSettings.h"
+#include "views/ViewTimerPace.h"
 
 #include <algorithm>
 
 namespace
 {
 constexpr int animationPeriodMs = 16;
+constexpr int stillPeriodMs = 250; // nothing in view moves
 
 void setSyncButtonColours (juce::TextButton& button)
 {
@@ -179,11 +181,35 @@ void TrackControlChain::refreshFromEngine()
         refreshSlotValues (slot);
 
     collectActiveModules();
+    keepViewTimerPace (*this, *this, tickPeriodMs()); // a module that moves was added
     refreshFrequencyTexts();
     updateControlVisibility();
     layoutModules();
     repaint();
     content.repaint();
+}
+
+// Only faces whose pictures move or that show live values need the animation's pace.
+int TrackControlChain::tickPeriodMs() const noexcept
+{
+    for (int entry = 0; entry < activeCount; ++entry)
+    {
+        switch (static_cast<ModuleType> (activeTypes[entry]))
+        {
+            case ModuleType::chorus:
+            case ModuleType::phaser:
+            case ModuleType::compressor:
+            case ModuleType::noiseGate:
+            case ModuleType::limiter:
+            case ModuleType::saturation:
+            case ModuleType::delay:
+            case ModuleType::spectrumAnalyzer:
+                return animationPeriodMs;
+            default:
+                break;
+        }
+    }
+    return stillPeriodMs;
 }
 
 void TrackControlChain::collectActiveModules()
@@ -321,7 +347,7 @@ void TrackControlChain::timerCallback()
             pictureMoved[slot] = animate (phaserPhases[slot], phaserSpeeds[slot], engine.getEffectivePhaserRate (getShownChain(), slot));
     }
 
-    if (! isShowing())
+    if (! keepViewTimerPace (*this, *this, tickPeriodMs()))
         return;
 
     for (int entry = 0; entry < activeCount; ++entry)
@@ -334,6 +360,11 @@ void TrackControlChain::timerCallback()
         if (readLiveValues (slot, type) != livePainted[slot])
             content.repaint (liveArea (slot, type, face));
     }
+}
+
+void TrackControlChain::visibilityChanged()
+{
+    keepViewTimerPace (*this, *this, tickPeriodMs());
 }
 
 void TrackControlChain::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -68,6 +68,9 @@ public:
     // whose values differ from what was last painted. A panel that is not showing only
     // moves its pictures on (open to the benchmarks, as the tape view's is).
     void timerCallback() override;
+    void visibilityChanged() override;
+    // The timer's period while the panel shows: the animation's while a face moves.
+    int tickPeriodMs() const noexcept;
 
     // Face width of a module type; every face is as tall as the content.
     static int getModuleFaceWidth (ModuleType type) noexcept;

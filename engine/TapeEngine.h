@@ -127,8 +127,9 @@ public:
     void ensureTapeChunks();
     // Keeps tape allocated around and ahead of the playhead (and of a locate's target) for
     // the tracks that record or are armed to; the others get none, so winding or playing
-    // past recorded tape costs no memory. The housekeeping timer calls it every 33 ms, and
-    // arming calls it at once, so a take armed and started right away finds its tape.
+    // past recorded tape costs no memory. The housekeeping timer calls it, and arming, a
+    // start and a locate call it at once, so a take armed and started right away finds its
+    // tape. Message thread (it allocates).
     void keepTapeAheadOfRecording() noexcept;
     // Renders the mix into a stereo WAV or AIFF file. The request codes the format as
     // requestFormatId does (toExportRequest turns stored settings into one). Returns an

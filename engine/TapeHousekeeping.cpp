@@ -12,6 +12,13 @@ TapeHousekeeping::~TapeHousekeeping()
     stopTimer();
 }
 
+void TapeHousekeeping::timerCallback()
+{
+    runChores();
+    if (const auto period = engine.isIdle() ? restingPeriodMs : periodMs; getTimerInterval() != period)
+        startTimer (period);
+}
+
 void TapeHousekeeping::runChores()
 {
     engine.keepTapeAheadOfRecording();

@@ -5,6 +5,7 @@
 #include "engine/AppSettings.h"
 #include "engine/TapeEngine.h"
 #include "views/RecordArming.h"
+#include "views/ViewTimerPace.h"
 
 #include <algorithm>
 
@@ -136,11 +137,16 @@ void TapeView::resized()
     zoomSlider.setBounds (layout.zoomSlider);
 }
 
+void TapeView::visibilityChanged()
+{
+    keepViewTimerPace (*this, *this, tickPeriodMs);
+}
+
 void TapeView::timerCallback()
 {
     refreshFields();
     motion = advanceTapeMotion (motion, readTransport (engine), laneDragActive, clock());
-    if (! isShowing())
+    if (! keepViewTimerPace (*this, *this, tickPeriodMs))
         return; // painted whole when it shows again
 
     for (const auto& area : findChangedAreas())

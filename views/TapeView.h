@@ -55,6 +55,7 @@ public:
     // repaint of each region that would now look different from what was last painted
     // (none while the view is not showing).
     void timerCallback() override;
+    void visibilityChanged() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     // The regions that would now look different from what was last painted: what a tick

@@ -5,6 +5,7 @@
 #include "engine/MixerLaw.h"
 #include "engine/TapeEngine.h"
 #include "views/TrackMixerPainting.h"
+#include "views/ViewTimerPace.h"
 
 namespace
 {
@@ -165,9 +166,14 @@ void TrackMixerPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
     content.repaint();
 }
 
+void TrackMixerPanel::visibilityChanged()
+{
+    keepViewTimerPace (*this, *this, repaintPeriodMs);
+}
+
 void TrackMixerPanel::timerCallback()
 {
-    if (! isShowing())
+    if (! keepViewTimerPace (*this, *this, repaintPeriodMs))
         return;
     for (int track = 0; track < numTracks; ++track)
     {

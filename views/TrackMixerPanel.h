@@ -30,6 +30,7 @@ public:
     // Repaints each meter bar whose height in whole pixels changed; nothing while the
     // panel is not showing (it is painted whole when it shows again).
     void timerCallback() override;
+    void visibilityChanged() override;
 
     // What the export shows and asks goes through here (tests put recorders in).
     Alerts alerts;

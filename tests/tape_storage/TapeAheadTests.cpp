@@ -69,6 +69,22 @@ TEST_F (TapeAhead, ArmingBuildsTapeAtThePlayheadForThatTrackOnly)
     EXPECT_NE (track (2).publishedChunks[(size_t) chunk].load(), nullptr);
 }
 
+// The housekeeping rests while the tape stands: a take started right after a locate finds
+// its tape all the same.
+TEST_F (TapeAhead, ALocateWhileArmedBuildsTheTapeThereAtOnce)
+{
+    rig.growTape = false;
+    rig->setRecordMode (1, RecordMode::overdub);
+    const int64_t target = 420 * 48000; // seven minutes in
+    const auto chunk = (size_t) (target / chunkLength);
+    rig->locate ((double) target);
+
+    for (auto i = chunk; i <= chunk + TapeTrack::chunksAhead; ++i)
+        EXPECT_NE (track (1).publishedChunks[i].load(), nullptr) << "chunk " << i;
+    for (const int k : { 0, 2, 3 })
+        EXPECT_EQ (publishedCount (track (k)), TapeTrack::chunksAhead) << "track " << k;
+}
+
 TEST_F (TapeAhead, APendingArmingBuildsTapeAndErasingBuildsNone)
 {
     rig.growTape = false;
