@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppLookAndFeel.h"
+#include "app/StrandedInputWatch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -26,6 +27,8 @@ public:
 
     private:
         void closeNow();
+
+        StrandedInputWatch strandedInput; // a click or key at rest is handled at once
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };

@@ -68,6 +68,8 @@ void TrackControlChain::paintModuleFace (juce::Graphics& g)
         const auto face = faceBounds[entry];
         const auto slot = activeSlots[entry];
         const auto type = static_cast<ModuleType> (activeTypes[entry]);
+        if (const auto live = liveArea (slot, type, face); ! live.isEmpty() && g.clipRegionIntersects (live))
+            livePainted[slot] = readLiveValues (slot, type);
 
         g.setColour (accent);
         g.drawRoundedRectangle (FaceGeometry::frameOf (face), faceCorner, 1.0f);
@@ -97,6 +99,69 @@ void TrackControlChain::paintModuleFace (juce::Graphics& g)
     // Also while the button is disabled, at eight modules.
     g.setColour (ChainColours::addOutline);
     g.drawRoundedRectangle (addModuleButton.getBounds().toFloat(), addOutlineCorner, 1.0f);
+}
+
+TrackControlChain::LiveValues TrackControlChain::readLiveValues (int slot, ModuleType type) const noexcept
+{
+    const auto shown = getShownChain();
+    LiveValues live;
+    live.count = 0;
+    const auto add = [&live] (float value) { live.values[(size_t) live.count++] = value; };
+    switch (type)
+    {
+        case ModuleType::compressor:
+        case ModuleType::noiseGate:
+        case ModuleType::limiter:
+        case ModuleType::saturation:
+            add (engine.getSlotInputMeter (shown, slot));
+            add (engine.getSlotOutputMeter (shown, slot));
+            break;
+        case ModuleType::delay:
+            add (engine.getEffectiveDelayTime (shown, slot)); // follows the tempo while synced
+            break;
+        case ModuleType::spectrumAnalyzer:
+            add (engine.getModuleBypass (shown, slot) ? 1.0f : 0.0f);
+            for (const auto band : engine.getAnalyserBands (shown, slot))
+                add (band);
+            break;
+        default:
+            break;
+    }
+    return live;
+}
+
+juce::Rectangle<int> TrackControlChain::liveArea (int slot, ModuleType type, juce::Rectangle<int> face) const noexcept
+{
+    juce::ignoreUnused (slot);
+    constexpr int edge = 3; // anti-aliased edges and outlines
+    switch (type)
+    {
+        case ModuleType::compressor:
+        case ModuleType::noiseGate:
+        case ModuleType::limiter:
+        case ModuleType::saturation:
+        {
+            const auto top = type == ModuleType::compressor || type == ModuleType::noiseGate ? FaceGeometry::MeterTop::underKnobTitle
+                                                                                             : FaceGeometry::MeterTop::fixed;
+            const auto meters = FaceGeometry::meterPair (face, top, 0.0f, 0.0f);
+            return meters.inputBar.getSmallestIntegerContainer().expanded (edge)
+                .getUnion (meters.outputBar.getSmallestIntegerContainer().expanded (edge));
+        }
+        case ModuleType::delay:
+            return face;
+        case ModuleType::spectrumAnalyzer:
+            return FaceGeometry::spectrumBox (face).expanded (edge);
+        default:
+            return {};
+    }
+}
+
+juce::Rectangle<int> TrackControlChain::modulationArea (int slot, ModuleType type, juce::Rectangle<int> face) const noexcept
+{
+    const auto& mixKnob = type == ModuleType::chorus ? chorusKnobs[slot][4] : phaserKnobs[slot][4];
+    const auto display = FaceGeometry::modulationDisplay (face, mixKnob.getX());
+    // The waves and lines may reach past the display by their thickness.
+    return juce::Rectangle<int> (display.left, display.top, display.width, display.height).expanded (8).getIntersection (face);
 }
 
 void TrackControlChain::paintInputStrip (juce::Graphics& g, juce::Colour accent, Rect strip)

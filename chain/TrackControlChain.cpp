@@ -3,12 +3,14 @@
 #include "chain/ChainAnimation.h"
 #include "chain/ChainColours.h"
 #include "engine/AppSettings.h"
+#include "views/ViewTimerPace.h"
 
 #include <algorithm>
 
 namespace
 {
 constexpr int animationPeriodMs = 16;
+constexpr int stillPeriodMs = 250; // nothing in view moves
 
 void setSyncButtonColours (juce::TextButton& button)
 {
@@ -179,11 +181,35 @@ void TrackControlChain::refreshFromEngine()
         refreshSlotValues (slot);
 
     collectActiveModules();
+    keepViewTimerPace (*this, *this, tickPeriodMs()); // a module that moves was added
     refreshFrequencyTexts();
     updateControlVisibility();
     layoutModules();
     repaint();
     content.repaint();
+}
+
+// Only faces whose pictures move or that show live values need the animation's pace.
+int TrackControlChain::tickPeriodMs() const noexcept
+{
+    for (int entry = 0; entry < activeCount; ++entry)
+    {
+        switch (static_cast<ModuleType> (activeTypes[entry]))
+        {
+            case ModuleType::chorus:
+            case ModuleType::phaser:
+            case ModuleType::compressor:
+            case ModuleType::noiseGate:
+            case ModuleType::limiter:
+            case ModuleType::saturation:
+            case ModuleType::delay:
+            case ModuleType::spectrumAnalyzer:
+                return animationPeriodMs;
+            default:
+                break;
+        }
+    }
+    return stillPeriodMs;
 }
 
 void TrackControlChain::collectActiveModules()
@@ -291,8 +317,9 @@ void TrackControlChain::paint (juce::Graphics& g)
 
 // Moves the Chorus and Phaser pictures of the shown chain on, by slot: a module moved to
 // another slot continues from that slot's phase and speed, a bypassed one stands still.
-// Then the whole content repaints, whatever moved: the meters and spectra move with the audio
-// (a hidden panel's request is dropped by JUCE, its pictures still move on).
+// Then only what moved repaints: a moving picture, and a meter, spectrum or echo trail whose
+// values differ from those last painted (a hidden panel's pictures still move on; it is
+// painted whole when it shows again).
 void TrackControlChain::timerCallback()
 {
     const auto now = clock();
@@ -302,22 +329,42 @@ void TrackControlChain::timerCallback()
     const auto animate = [frame] (float& phase, float& speed, float rateHz)
     {
         const auto moved = ChainAnimation::advance ({ phase, speed }, rateHz, frame);
+        const auto changed = moved.phase != phase;
         phase = moved.phase;
         speed = moved.speed;
+        return changed;
     };
 
+    PerSlot<bool> pictureMoved {};
     for (int slot = 0; slot < numSlots; ++slot)
     {
         if (engine.getModuleBypass (getShownChain(), slot))
             continue;
         const auto type = engine.getModuleType (getShownChain(), slot);
         if (type == ModuleType::chorus)
-            animate (chorusPhases[slot], chorusSpeeds[slot], engine.getEffectiveChorusRate (getShownChain(), slot));
+            pictureMoved[slot] = animate (chorusPhases[slot], chorusSpeeds[slot], engine.getEffectiveChorusRate (getShownChain(), slot));
         else if (type == ModuleType::phaser)
-            animate (phaserPhases[slot], phaserSpeeds[slot], engine.getEffectivePhaserRate (getShownChain(), slot));
+            pictureMoved[slot] = animate (phaserPhases[slot], phaserSpeeds[slot], engine.getEffectivePhaserRate (getShownChain(), slot));
     }
 
-    content.repaint();
+    if (! keepViewTimerPace (*this, *this, tickPeriodMs()))
+        return;
+
+    for (int entry = 0; entry < activeCount; ++entry)
+    {
+        const auto slot = activeSlots[entry];
+        const auto type = static_cast<ModuleType> (activeTypes[entry]);
+        const auto face = faceBounds[entry];
+        if (pictureMoved[slot])
+            content.repaint (modulationArea (slot, type, face));
+        if (readLiveValues (slot, type) != livePainted[slot])
+            content.repaint (liveArea (slot, type, face));
+    }
+}
+
+void TrackControlChain::visibilityChanged()
+{
+    keepViewTimerPace (*this, *this, tickPeriodMs());
 }
 
 void TrackControlChain::changeListenerCallback (juce::ChangeBroadcaster* source)

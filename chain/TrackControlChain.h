@@ -64,8 +64,13 @@ public:
     void resized() override;
 
     // One tick of the 16 ms timer: moves the Chorus and Phaser pictures on by the clock and
-    // repaints the content (open to the benchmarks, as the tape view's is).
+    // repaints what moved: those pictures, and the meters, spectra and tempo-synced echoes
+    // whose values differ from what was last painted. A panel that is not showing only
+    // moves its pictures on (open to the benchmarks, as the tape view's is).
     void timerCallback() override;
+    void visibilityChanged() override;
+    // The timer's period while the panel shows: the animation's while a face moves.
+    int tickPeriodMs() const noexcept;
 
     // Face width of a module type; every face is as tall as the content.
     static int getModuleFaceWidth (ModuleType type) noexcept;
@@ -228,6 +233,20 @@ private:
     void moduleDropped (int slot, int x);
     juce::Rectangle<int> faceOfSlot (int slot) const noexcept; // empty when the slot is not shown
 
+    // What a face draws from the audio or the tempo rather than from its controls: the
+    // meters, the spectrum, the synced echo time. Compared tick by tick with what was painted.
+    static constexpr int maxLiveValues = AnalyserState::numBands + 2;
+    struct LiveValues
+    {
+        std::array<float, maxLiveValues> values {};
+        int count = -1; // -1: not painted yet
+        bool operator== (const LiveValues&) const = default;
+    };
+    LiveValues readLiveValues (int slot, ModuleType type) const noexcept;
+    // Where those values show on a face (content coordinates); empty for a face without any.
+    juce::Rectangle<int> liveArea (int slot, ModuleType type, juce::Rectangle<int> face) const noexcept;
+    juce::Rectangle<int> modulationArea (int slot, ModuleType type, juce::Rectangle<int> face) const noexcept;
+
     // The controls of one module type in one slot, in the order ChainGeometry::layoutFace
     // places them (the bypass, close and drag handle of every face not included).
     struct ModuleControls
@@ -323,6 +342,7 @@ private:
     PerSlot<float> chorusPhases {}, chorusSpeeds {}, phaserPhases {}, phaserSpeeds {};
     int activeCount = 0;
     double lastTimerMs = 0.0; // the clock at the previous tick; 0 before the first
+    PerSlot<LiveValues> livePainted {}; // what the last paint of each face drew from the audio
 
     FaceFonts faceFonts;
     juce::Path facePath; // the painters' one path, cleared and refilled: its storage is kept

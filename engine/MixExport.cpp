@@ -199,12 +199,12 @@ juce::String TapeEngine::renderMix (const juce::File& target, const ExportSettin
             if (! writer->writeFromFloatArrays (channels, 2, count))
                 return "Failed while writing exported audio.";
 
-            // This call blocks the tape view's timer, which keeps tape allocated ahead of
+            // This call blocks the housekeeping timer, which keeps tape allocated ahead of
             // a recording that may be running meanwhile.
             if (const auto now = juce::Time::getMillisecondCounter(); now != lastTapeCheck)
             {
                 lastTapeCheck = now;
-                ensureTapeChunks();
+                keepTapeAheadOfRecording();
             }
         }
     }

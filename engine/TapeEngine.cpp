@@ -60,6 +60,7 @@ void TapeEngine::setRecordMode (int track, RecordMode mode) noexcept
     if (playing.load() && mode != RecordMode::off)
     {
         t.pendingRecordMode.store (toInt (mode));
+        keepTapeAheadOfRecording();
         return;
     }
     setRecordModeNow (track, mode);
@@ -74,6 +75,7 @@ void TapeEngine::setRecordModeNow (int track, RecordMode mode) noexcept
     t.pendingRecordMode.store (0);
     waitForArmHandoff (track); // a bar-line take in flight must not overwrite this mode
     t.recordMode.store (toInt (mode));
+    keepTapeAheadOfRecording();
 }
 
 MonitorMode TapeEngine::getMonitorMode (int track) const noexcept

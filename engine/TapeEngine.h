@@ -20,9 +20,9 @@ struct TapeTrack
     static constexpr int maxChunks = 2048;
     static constexpr int32_t maxLength = maxChunks * TapeChunk::length; // 33,554,432 samples
 
-    // Tape is kept allocated this many chunks (about 2.7 s at 48 kHz) past the playhead:
-    // the audio thread only asks, and the tape view's 33 ms timer allocates well before a
-    // running take gets there.
+    // Tape is kept allocated this many chunks (about 2.7 s at 48 kHz) past the playhead of
+    // a track that records: the audio thread never allocates, and the housekeeping timer
+    // (33 ms) allocates well before a running take gets there.
     static constexpr int chunksAhead = 8;
 
     // The chunk count a track needs for a take that reaches `position`.
@@ -41,6 +41,13 @@ struct TapeTrack
     bool writeSample (int channel, int64_t position, float value) noexcept;
     // count samples from `from` on, each as readSample gives it (the tape's length read once).
     void readSpan (int channel, int64_t from, int count, float* out) const noexcept;
+
+    // Message thread: builds and publishes the missing chunks first..end-1 (clamped to the
+    // table); false when the memory ran out, leaving the rest unpublished.
+    bool publishMissingChunks (int first, int end) noexcept;
+    // Armed to record over- or in place of the tape, now or at the next bar line: only such
+    // a track gets tape ahead of the playhead (erasing tape that was never there is silence).
+    bool wantsTapeAhead() const noexcept;
 
     EffectChainState chain;
     std::array<std::unique_ptr<TapeChunk>, maxChunks> ownedChunks;    // message thread
@@ -117,8 +124,14 @@ public:
 
     // --- loop markers, tape, export -------------------------------------------------------
     void toggleMarkerAtPlayhead() noexcept;
-    // Allocates the tape chunks the audio thread asked for (the tape view's timer).
+    // Allocates chunks 0..wantedChunkCount-1 of every track (the device start, tests).
     void ensureTapeChunks();
+    // Keeps tape allocated around and ahead of the playhead (and of a locate's target) for
+    // the tracks that record or are armed to; the others get none, so winding or playing
+    // past recorded tape costs no memory. The housekeeping timer calls it, and arming, a
+    // start and a locate call it at once, so a take armed and started right away finds its
+    // tape. Message thread (it allocates).
+    void keepTapeAheadOfRecording() noexcept;
     // Renders the mix into a stereo WAV or AIFF file. The request codes the format as
     // requestFormatId does (toExportRequest turns stored settings into one). Returns an
     // empty text on success, otherwise what went wrong.

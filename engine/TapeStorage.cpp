@@ -57,26 +57,58 @@ bool TapeTrack::writeSample (int channel, int64_t position, float value) noexcep
     return true;
 }
 
+bool TapeTrack::publishMissingChunks (int first, int end) noexcept
+{
+    for (int i = std::max (first, 0); i < std::min (end, maxChunks); ++i)
+    {
+        auto& published = publishedChunks[(size_t) i];
+        if (published.load (std::memory_order_acquire) != nullptr)
+            continue;
+
+        // Without memory the chunk stays unpublished: it plays as silence and the next
+        // call tries again.
+        auto chunk = TapeChunk::tryCreate();
+        if (chunk == nullptr)
+            return false;
+
+        ownedChunks[(size_t) i] = std::move (chunk);
+        published.store (ownedChunks[(size_t) i].get(), std::memory_order_release);
+    }
+    return true;
+}
+
+bool TapeTrack::wantsTapeAhead() const noexcept
+{
+    const auto records = [] (int32_t mode)
+    { return mode == toInt (RecordMode::overdub) || mode == toInt (RecordMode::replace); };
+    return records (recordMode.load()) || records (pendingRecordMode.load());
+}
+
 void TapeEngine::ensureTapeChunks()
 {
     const auto wanted = std::clamp (wantedChunkCount.load(), TapeTrack::chunksAhead, TapeTrack::maxChunks);
 
     for (auto& track : tracks)
+        if (! track.publishMissingChunks (0, wanted))
+            return;
+}
+
+void TapeEngine::keepTapeAheadOfRecording() noexcept
+{
+    // Where the tape is and where a locate has sent it: a take may start at either.
+    const double positions[] = { playhead.load(), shownPosition.load() };
+
+    for (auto& track : tracks)
     {
-        for (int i = 0; i < wanted; ++i)
+        if (! track.wantsTapeAhead())
+            continue;
+        for (const auto position : positions)
         {
-            auto& published = track.publishedChunks[(size_t) i];
-            if (published.load (std::memory_order_acquire) != nullptr)
-                continue;
-
-            // Without memory the chunk stays unpublished: it plays as silence and the
-            // next tick tries again.
-            auto chunk = TapeChunk::tryCreate();
-            if (chunk == nullptr)
+            const auto at = (int64_t) std::clamp (position, 0.0, (double) TapeTrack::maxLength);
+            // The chunk under the playhead and, as the audio thread asks while it plays,
+            // eight more past the end of a block.
+            if (! track.publishMissingChunks ((int) (at >> TapeChunk::lengthBits), TapeTrack::chunksToReach (at) + 1))
                 return;
-
-            track.ownedChunks[(size_t) i] = std::move (chunk);
-            published.store (track.ownedChunks[(size_t) i].get(), std::memory_order_release);
         }
     }
 }

@@ -61,6 +61,7 @@ void TapeEngine::startTransport() noexcept
     }
 
     playing.store (true);
+    keepTapeAheadOfRecording(); // the take's first moments, before the housekeeping's next round
 }
 
 void TapeEngine::stopTransport() noexcept
@@ -120,6 +121,7 @@ void TapeEngine::locate (double position) noexcept
     const auto needed = TapeTrack::chunksToReach ((int64_t) position);
     if (needed > wantedChunkCount.load())
         wantedChunkCount.store (needed);
+    keepTapeAheadOfRecording();
 }
 
 void TapeEngine::waitForArmHandoff (int index) const noexcept

@@ -3,6 +3,7 @@
 #include "chain/TrackControlChain.h"
 #include "engine/AudioDeviceController.h"
 #include "engine/TapeEngine.h"
+#include "engine/TapeHousekeeping.h"
 #include "views/Alerts.h"
 #include "views/KeyboardBackFromFields.h"
 #include "views/KeyboardShortcuts.h"
@@ -144,6 +145,7 @@ private:
     std::array<juce::Component*, 13> keyListenedComponents() noexcept;
 
     TapeEngine engine;
+    TapeHousekeeping housekeeping { engine }; // tape ahead of a recording, whatever is on screen
     AudioDeviceController deviceController;
     TapeView tapeView { engine };
     ChainPanel preTapeChain { engine };

@@ -6,6 +6,7 @@
 #include "engine/TapeEngine.h"
 #include "views/RecordArming.h"
 #include "views/TransportActions.h"
+#include "views/ViewTimerPace.h"
 
 #include <algorithm>
 
@@ -114,18 +115,42 @@ double TapeView::getVisibleSpan() const
 void TapeView::resized()
 {
     layout = layoutTapeView (getWidth(), getHeight());
+    regionAreas = TapeViewFrame::areas (layout);
+    painted = TapeViewFrame::unpainted();
     bpmLabel.setBounds (layout.bpmLabel);
     beatsPerBarLabel.setBounds (layout.beatsPerBarLabel);
     zoomSlider.setBounds (layout.zoomSlider);
 }
 
+void TapeView::visibilityChanged()
+{
+    keepViewTimerPace (*this, *this, tickPeriodMs);
+}
+
 void TapeView::timerCallback()
 {
-    engine.ensureTapeChunks();
-    engine.releaseUnusedModuleMemory();
     refreshFields();
     motion = advanceTapeMotion (motion, readTransport (engine), laneDragActive, clock());
-    repaint();
+    if (! keepViewTimerPace (*this, *this, tickPeriodMs))
+        return; // painted whole when it shows again
+
+    for (const auto& area : findChangedAreas())
+        repaint (area);
+}
+
+juce::RectangleList<int> TapeView::findChangedAreas() const
+{
+    juce::RectangleList<int> changed;
+    const auto frame = captureFrame();
+    for (size_t region = 0; region < frame.size(); ++region)
+        if (frame[region] != painted[region])
+            changed.addWithoutMerging (regionAreas[region]);
+    return changed;
+}
+
+TapeViewFrame::Frame TapeView::captureFrame() const
+{
+    return TapeViewFrame::capture (engine, layout, { motion, selectedTrack, laneDragActive, reverseHeld, getVisibleSpan() });
 }
 
 void TapeView::changeListenerCallback (juce::ChangeBroadcaster* source)

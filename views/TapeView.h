@@ -1,6 +1,7 @@
 #pragma once
 
 #include "views/DigitsField.h"
+#include "views/TapeViewFrame.h"
 #include "views/TapeViewLayout.h"
 #include "views/TapeViewState.h"
 
@@ -14,7 +15,7 @@ class TapeEngine;
 // buttons and four lanes with waveform, grid, loop markers and meter under one playhead.
 // It keeps no audio state: it reads the engine on its 33 ms timer and on every paint
 // (atomic loads) and acts through the engine's transport, marker and arming operations.
-// The timer also keeps tape allocated ahead of the playhead. Message thread.
+// Message thread.
 class TapeView final : public juce::Component, private juce::Timer, private juce::ChangeListener
 {
 public:
@@ -51,10 +52,16 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    // One tick: tape ahead of the playhead, the fields, the smoothed position, the click
-    // flash and the reels, then a repaint.
+    // One tick: the fields, the smoothed position, the click flash and the reels, then a
+    // repaint of each region that would now look different from what was last painted
+    // (none while the view is not showing).
     void timerCallback() override;
+    void visibilityChanged() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    // The regions that would now look different from what was last painted: what a tick
+    // repaints.
+    juce::RectangleList<int> findChangedAreas() const;
 
 private:
     bool pressTransport (juce::Point<int> point);
@@ -63,6 +70,7 @@ private:
     void setUpField (DigitsField& field, std::function<void()> commit);
     void refreshFields();
     juce::Colour selectedColour() const;
+    TapeViewFrame::Frame captureFrame() const;
 
     TapeEngine& engine; // not owned; outlives the view
     Clock clock;
@@ -80,6 +88,8 @@ private:
     juce::Slider zoomSlider;
 
     TapeViewLayout layout = layoutTapeView (0, 0);
+    std::array<juce::Rectangle<int>, TapeViewFrame::numRegions> regionAreas = TapeViewFrame::areas (layout);
+    TapeViewFrame::Frame painted = TapeViewFrame::unpainted(); // what the screen shows, region by region
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TapeView)
     JUCE_DECLARE_NON_MOVEABLE (TapeView)

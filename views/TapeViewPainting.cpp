@@ -365,6 +365,15 @@ void paintMeter (juce::Graphics& g, const TapeLaneLayout& lane, const TrackReadi
 //==============================================================================
 void TapeView::paint (juce::Graphics& g)
 {
+    // What this paint shows, for the timer to compare with: a region only partly inside the
+    // clip is left to the next tick.
+    static const auto unpainted = TapeViewFrame::unpainted();
+    const auto frame = captureFrame();
+    const auto clip = g.getClipBounds();
+    for (size_t region = 0; region < frame.size(); ++region)
+        if (g.clipRegionIntersects (regionAreas[region]))
+            painted[region] = clip.contains (regionAreas[region]) ? frame[region] : unpainted[region];
+
     const EngineReading reading (engine);
     const auto selected = std::clamp (selectedTrack, 0, numTracks - 1);
     const auto selectedColour = reading.tracks[(size_t) selected].colour;
@@ -386,9 +395,13 @@ void TapeView::paint (juce::Graphics& g)
         paintSoloMute (g, lane, trackReading);
         paintMonitorSelector (g, layout, lane, trackReading);
 
-        const auto window = waveWindow (layout, lane, motion.displayPosition, span);
-        paintWaveform (g, engine, track, lane, trackReading, window, track == selected);
-        paintGrid (g, lane, reading, window);
+        // The waveform is the costly part: only where the clip reaches it.
+        if (g.clipRegionIntersects (regionAreas[(size_t) TapeViewFrame::laneBody (track)]))
+        {
+            const auto window = waveWindow (layout, lane, motion.displayPosition, span);
+            paintWaveform (g, engine, track, lane, trackReading, window, track == selected);
+            paintGrid (g, lane, reading, window);
+        }
         paintMeter (g, lane, trackReading);
     }
 

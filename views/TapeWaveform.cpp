@@ -14,8 +14,7 @@ WaveRange getWaveMinMax (const TapeEngine& engine, int track, int64_t fromSample
     if (track < 0 || track >= numTracks)
         return {};
 
-    const auto& tape = engine.tracks[(size_t) track];
-    const int64_t length = tape.tapeLength.load();
+    const int64_t length = engine.getTapeLength (track);
     if (length <= 0 || toSample <= 0 || fromSample >= length)
         return {};
 
@@ -29,7 +28,8 @@ WaveRange getWaveMinMax (const TapeEngine& engine, int track, int64_t fromSample
     {
         for (int channel = 0; channel < TapeChunk::numChannels; ++channel)
         {
-            const auto value = std::clamp (tape.readSample (channel, position), -1.0f, 1.0f);
+            // Positions here lie below the tape's length, which is an int32.
+            const auto value = std::clamp (engine.readTapeSample (track, channel, (int32_t) position), -1.0f, 1.0f);
             low = std::min (low, value);
             high = std::max (high, value);
         }

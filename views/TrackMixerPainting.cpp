@@ -55,6 +55,12 @@ int meterBarHeight (float level)
     return meterLength - std::min (unlit, meterLength);
 }
 
+juce::Rectangle<int> meterBarArea (const TrackMixerLayout::TrackStrip& strip)
+{
+    // The bar: 6 px wide left of meterX from y + 18 down, and its track line 3 px left.
+    return { strip.meterX - 8, strip.area.getY() + 16, 10, meterLength + 6 };
+}
+
 void paintMixerFrame (juce::Graphics& g, int width, int height)
 {
     g.fillAll (AppColours::background);

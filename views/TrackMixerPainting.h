@@ -17,6 +17,10 @@ juce::String formatSendLevel (double level);
 // How far a meter bar reaches down its 106 px track for a level (full scale at 1).
 int meterBarHeight (float level);
 
+// Where a track strip's meter bar can draw, rounding included: what a tick repaints when
+// the bar's height changed.
+juce::Rectangle<int> meterBarArea (const TrackMixerLayout::TrackStrip& strip);
+
 struct TrackStripLook
 {
     juce::Colour colour;

@@ -7,6 +7,7 @@
 #include "engine/SampleRateText.h"
 #include "engine/TapeEngine.h"
 #include "views/TrackMixerPainting.h"
+#include "views/ViewTimerPace.h"
 
 namespace
 {
@@ -157,9 +158,21 @@ void TrackMixerPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
     content.repaint();
 }
 
+void TrackMixerPanel::visibilityChanged()
+{
+    keepViewTimerPace (*this, *this, repaintPeriodMs);
+}
+
 void TrackMixerPanel::timerCallback()
 {
-    content.repaint();
+    if (! keepViewTimerPace (*this, *this, repaintPeriodMs))
+        return;
+    for (int track = 0; track < numTracks; ++track)
+    {
+        const auto& strip = layout.tracks[(size_t) track];
+        if (meterBarHeight (engine.getOutputMeter (track)) != meterHeightsPainted[(size_t) track])
+            content.repaint (meterBarArea (strip));
+    }
 }
 
 //==============================================================================
@@ -198,9 +211,14 @@ void TrackMixerPanel::paint (juce::Graphics& g)
 void TrackMixerPanel::paintContent (juce::Graphics& g)
 {
     for (int track = 0; track < numTracks; ++track)
-        paintTrackStrip (g, layout.tracks[(size_t) track],
-                         { AppColours::getTrackColour (track), engine.getOutputMeter (track),
-                           levelFaders[(size_t) track].getValue(), panKnobs[(size_t) track].getValue() });
+    {
+        const auto& strip = layout.tracks[(size_t) track];
+        const auto level = engine.getOutputMeter (track);
+        if (g.clipRegionIntersects (meterBarArea (strip)))
+            meterHeightsPainted[(size_t) track] = meterBarHeight (level);
+        paintTrackStrip (g, strip, { AppColours::getTrackColour (track), level, levelFaders[(size_t) track].getValue(),
+                                     panKnobs[(size_t) track].getValue() });
+    }
 
     for (int send = 0; send < numSends; ++send)
     {

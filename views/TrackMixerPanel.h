@@ -15,7 +15,7 @@ class TapeEngine;
 // (the four tracks' send levels into it) and the EXPORT block, side by side on a content
 // component that scrolls sideways when the panel is narrower than the row. The controls
 // write the engine's mixer through its setters and take its values once, at construction;
-// the meters are read on every paint, 30 times a second. Track colours and the export
+// the meters are read on every paint, and a bar repaints when its height changes. Track colours and the export
 // settings follow the settings store. The export renders the mix into a file chosen in a
 // save dialog and reports the result in an alert; it never replaces a file the user has not
 // agreed to lose. Message thread only.
@@ -27,8 +27,10 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    // Repaints the content: the meters move.
+    // Repaints each meter bar whose height in whole pixels changed; nothing while the
+    // panel is not showing (it is painted whole when it shows again).
     void timerCallback() override;
+    void visibilityChanged() override;
 
     // What the export shows and asks goes through here (tests put recorders in).
     Alerts alerts;
@@ -100,6 +102,7 @@ private:
     juce::TextButton exportButton { "Export" };
     std::unique_ptr<juce::FileChooser> fileChooser; // the dialog of the running or last cancelled export
     TrackMixerLayout layout = layoutTrackMixer (0, 0);
+    std::array<int, numTracks> meterHeightsPainted { -1, -1, -1, -1 }; // -1: not painted yet
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackMixerPanel)
     JUCE_DECLARE_NON_MOVEABLE (TrackMixerPanel)

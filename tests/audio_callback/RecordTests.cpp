@@ -164,8 +164,15 @@ TEST_F (Recording, AWriteIntoMissingTapeIsDroppedAndNotHeard)
 {
     rig.growTape = false;
     rig->setRecordModeNow (0, RecordMode::overdub);
-    rig.moveTo (9.0 * 16384.0); // chunk 9 has not been built
+    rig.moveTo (9.0 * 16384.0);
     rig->startTransport();
+    // Chunk 9 has not been built: the message thread did not get to it, or had no memory.
+    auto& track = rig->tracks[0];
+    for (size_t chunk = 0; chunk < track.publishedChunks.size(); ++chunk)
+    {
+        track.publishedChunks[chunk].store (nullptr);
+        track.ownedChunks[chunk].reset();
+    }
 
     const auto out = rig.run (256);
     for (int i = 0; i < 256; ++i)

@@ -2,6 +2,7 @@
 
 // A chain panel in a real window on the harness's desktop, inside a drag-and-drop container
 // as in the program, and the clicks that reach it from outside.
+#include "app/StrandedInputWatch.h"
 #include "chain_panel/ChainPanelProbe.h"
 #include "support/DesktopSession.h"
 #include "support/TestEnvironment.h"
@@ -68,6 +69,7 @@ struct PanelWindowTest : ChainPanelTest
 
     void TearDown() override { window.clearContentComponent(); }
 
+    StrandedInputWatch strandedInput; // as the program's main window has
     DragHost host { *panel };
     juce::DocumentWindow window { "Chain", juce::Colours::black, juce::DocumentWindow::closeButton };
 };

@@ -64,7 +64,9 @@ struct OwnDialogTest : MixerWindowRig
             return dialog != nullptr;
         });
         if (dialog != nullptr)
+        {
             EXPECT_TRUE (testenv::waitForWindowOnScreen (*dialog, dialog->getName(), jucesDialogSize));
+        }
         return dialog;
     }
 

@@ -262,7 +262,9 @@ TEST_F (MixerWindowTest, JucesAlertWindowsAskAndReport)
         }, 20000.0);
         // At the size it was laid out at: the window manager may give a new window its own.
         if (found != nullptr)
+        {
             EXPECT_TRUE (testenv::waitForWindowOnScreen (*found, title));
+        }
         return found;
     };
     // Clicks a button of an alert until the alert has gone (a first click on a window that

@@ -5,6 +5,7 @@
 // a tone to put on tape. The Export button is clicked with xdotool, as a person would.
 #include "app/AppColours.h"
 #include "app/AppLookAndFeel.h"
+#include "app/StrandedInputWatch.h"
 #include "engine/AppSettings.h"
 #include "engine/TapeEngine.h"
 #include "support/DesktopSession.h"
@@ -151,6 +152,7 @@ struct MixerWindowRig : ::testing::Test
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
+    StrandedInputWatch strandedInput; // as the program's main window has
     AppLookAndFeel lookAndFeel;
     TestAudioDevice device { deviceRate, 512 };
     std::unique_ptr<TapeEngine> engine = std::make_unique<TapeEngine>();

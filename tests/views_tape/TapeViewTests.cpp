@@ -115,16 +115,6 @@ TEST_F (TapeViewRig, AColourChangeInTheSettingsRecoloursTheZoomSlider)
     EXPECT_EQ (view->getZoomSlider().findColour (juce::Slider::trackColourId).getARGB(), 0xff123456u);
 }
 
-TEST_F (TapeViewRig, TheTimerKeepsTapeAheadOfThePlayhead)
-{
-    makeView();
-    engine->wantedChunkCount.store (20);
-    ASSERT_EQ (engine->tracks[3].publishedChunks[19].load(), nullptr);
-    view->timerCallback();
-    for (const auto& track : engine->tracks)
-        EXPECT_NE (track.publishedChunks[19].load(), nullptr);
-}
-
 TEST_F (TapeViewRig, TheTimerSmoothsThePositionAndFlashesOnClicks)
 {
     makeView();

@@ -1,6 +1,7 @@
 // The tape view in a top-level window, clicked and typed at from outside as a person
 // would: label editing and the held reverse button need a real window.
 #include "app/AppLookAndFeel.h"
+#include "app/StrandedInputWatch.h"
 #include "engine/TapeEngine.h"
 #include "support/DesktopSession.h"
 #include "device/TestAudioDevice.h"
@@ -76,6 +77,7 @@ struct TapeViewWindowTest : ::testing::Test
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
+    StrandedInputWatch strandedInput; // as the program's main window has
     AppLookAndFeel lookAndFeel;
     TestAudioDevice device { 48000.0, 512 };
     std::unique_ptr<TapeEngine> engine = std::make_unique<TapeEngine>();

@@ -1,0 +1,94 @@
+#include "views/TapeViewFrame.h"
+
+#include "app/AppColours.h"
+#include "engine/TapeEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace TapeViewFrame
+{
+Frame unpainted()
+{
+    Frame frame;
+    for (auto& numbers : frame)
+        numbers.fill (std::numeric_limits<double>::quiet_NaN()); // NaN equals nothing
+    return frame;
+}
+
+Frame capture (const TapeEngine& engine, const TapeViewLayout& layout, const ViewState& view)
+{
+    Frame frame {};
+    const auto selected = std::clamp (view.selectedTrack, 0, numTracks - 1);
+    const auto selectedColour = (double) AppColours::getTrackColour (selected).getARGB();
+    const auto& motion = view.motion;
+    const auto rate = engine.getSampleRate();
+
+    frame[counter] = { (double) formatCounter (motion.displayPosition, rate).hashCode() };
+
+    const auto playing = engine.isPlaying(), rewinding = engine.isRewinding(), reversing = engine.isReversing();
+    const auto tapeMoves = playing || rewinding || reversing || view.scrubbing;
+    frame[reels] = { (double) motion.reelAngle, selectedColour, tapeMoves ? 1.0 : 0.0 };
+
+    const auto button = [&] (bool on, juce::Colour colour) { return Numbers { on ? 1.0 : 0.0, on ? (double) colour.getARGB() : 0.0 }; };
+    const auto colour = AppColours::getTrackColour (selected);
+    frame[reverseButton] = button (view.reverseHeld || reversing, colour);
+    frame[rewindButton] = button (rewinding, colour);
+    frame[playButton] = button (playing || engine.isCountingIn(), colour);
+    frame[metronomeButton] = button (engine.isMetronomeEnabled(), colour.brighter ((float) motion.clickFlash * 0.18f));
+    const auto idle = engine.isIdle();
+    frame[markerButton] = { idle ? 1.0 : 0.0, idle && engine.isMarkerAtPlayhead() ? 1.0 : 0.0, selectedColour };
+
+    const auto markerVersion = (double) engine.loopMarkerVersion.load();
+    for (int track = 0; track < numTracks; ++track)
+    {
+        const auto trackColour = (double) AppColours::getTrackColour (track).getARGB();
+        const auto recordMode = engine.getRecordMode (track), pending = engine.getPendingRecordMode (track);
+        const auto waiting = pending != RecordMode::off && pending != recordMode;
+        const auto clipped = engine.isClipped (track) ? 1.0 : 0.0;
+        frame[(size_t) laneBody (track)] = { (double) toInt (recordMode), (double) toInt (pending),
+                                             waiting ? (double) pendingBlinkAlpha (motion.lastTimerTime) : 1.0,
+                                             engine.isSolo (track) ? 1.0 : 0.0, engine.isMuted (track) ? 1.0 : 0.0,
+                                             (double) toInt (engine.getMonitorMode (track)), trackColour,
+                                             motion.displayPosition, view.visibleSpan, (double) engine.getTapeLength (track),
+                                             clipped, track == selected ? 1.0 : 0.0, rate, (double) engine.getBpm(),
+                                             (double) engine.getBeatsPerBar(), markerVersion };
+
+        const auto meter = layout.lanes[(size_t) track].meter;
+        const auto level = std::clamp (engine.getTapeMeter (track), 0.0f, 1.0f);
+        frame[(size_t) laneMeter (track)] = { (double) juce::roundToInt (level * (float) meter.getHeight()), clipped, trackColour };
+    }
+    return frame;
+}
+
+std::array<juce::Rectangle<int>, numRegions> areas (const TapeViewLayout& layout)
+{
+    constexpr int edge = 3;   // anti-aliased edges and outlines
+    constexpr int dotRoom = 16; // the loop-marker dots sit 10 px above a waveform
+    std::array<juce::Rectangle<int>, numRegions> result;
+
+    result[counter] = { 36, 32, 264, 64 };
+    const auto reach = (int) std::ceil (layout.reelRadius) + edge;
+    const auto leftReel = layout.leftReelCentre.toInt(), rightReel = layout.rightReelCentre.toInt();
+    result[reels] = juce::Rectangle<int> (leftReel.x - reach, leftReel.y - reach, 2 * reach, 2 * reach)
+                        .getUnion ({ rightReel.x - reach, rightReel.y - reach, 2 * reach, 2 * reach })
+                        .getUnion (juce::Rectangle<int> (layout.headerCentre.x - 10, layout.headerCentre.y - 4, 20, 20).expanded (edge));
+    result[reverseButton] = layout.reverseButton.expanded (edge);
+    result[rewindButton] = layout.rewindButton.expanded (edge);
+    result[playButton] = layout.playButton.expanded (edge);
+    result[markerButton] = layout.markerButton.expanded (edge);
+    result[metronomeButton] = layout.metronomeButton.expanded (edge);
+
+    for (int track = 0; track < numTracks; ++track)
+    {
+        const auto& lane = layout.lanes[(size_t) track];
+        // The whole lane: a clip through the middle of its outline would cut the outline.
+        result[(size_t) laneBody (track)] = lane.bounds.expanded (edge)
+                                                .withTop (std::min (lane.bounds.getY(), lane.wave.getY() - dotRoom) - edge)
+                                                .getUnion (lane.controlColumn.expanded (edge));
+        // 2 px to the right only: the zoom slider begins 2 px further on.
+        result[(size_t) laneMeter (track)] = lane.meter.expanded (2, edge);
+    }
+    return result;
+}
+} // namespace TapeViewFrame

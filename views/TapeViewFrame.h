@@ -1,0 +1,52 @@
+#pragma once
+
+#include "views/TapeViewLayout.h"
+#include "views/TapeViewState.h"
+
+#include <array>
+#include <limits>
+
+class TapeEngine;
+
+// What the tape view shows, region by region, as numbers: a region looks the same in two
+// frames when its numbers are equal. The timer repaints only the regions whose numbers
+// differ from those last painted, so a view at rest repaints nothing. Message thread.
+namespace TapeViewFrame
+{
+enum Region
+{
+    counter,
+    reels, // with the motion dot
+    reverseButton,
+    rewindButton,
+    playButton,
+    markerButton,
+    metronomeButton,
+    firstLane, // then per lane: its body (controls and waveform), its meter
+};
+inline constexpr int regionsPerLane = 2;
+inline constexpr int numRegions = firstLane + regionsPerLane * numTracks;
+inline int laneBody (int track) { return firstLane + regionsPerLane * track; }
+inline int laneMeter (int track) { return laneBody (track) + 1; }
+
+using Numbers = std::array<double, 17>;
+using Frame = std::array<Numbers, numRegions>;
+
+// A frame that matches nothing: every region differs from it.
+Frame unpainted();
+
+struct ViewState
+{
+    const TapeMotion& motion;
+    int selectedTrack;
+    bool scrubbing, reverseHeld;
+    double visibleSpan;
+};
+
+Frame capture (const TapeEngine& engine, const TapeViewLayout& layout, const ViewState& view);
+
+// Where each region draws, edges and the loop-marker dots above a waveform included. No
+// region's left or right side runs through a shape: where the renderer's clip cuts a
+// shape sideways, its anti-aliased edge pixel can come out a shade different.
+std::array<juce::Rectangle<int>, numRegions> areas (const TapeViewLayout& layout);
+} // namespace TapeViewFrame
