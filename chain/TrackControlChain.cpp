@@ -2,6 +2,7 @@
 
 #include "chain/ChainAnimation.h"
 #include "chain/ChainColours.h"
+#include "chain/ChainRanges.h"
 #include "engine/AppSettings.h"
 
 #include <algorithm>
@@ -36,15 +37,12 @@ TrackControlChain::TrackControlChain (TapeEngine& engineToEdit, Clock clockToUse
     viewport.getHorizontalScrollBar().setColour (juce::ScrollBar::thumbColourId, ChainColours::scrollThumb);
     viewport.getHorizontalScrollBar().setColour (juce::ScrollBar::trackColourId, ChainColours::scrollTrack);
 
-    inputSourceBox.setColour (juce::ComboBox::backgroundColourId, AppColours::background);
     inputSourceBox.setColour (juce::ComboBox::outlineColourId, ChainColours::fieldOutline);
-    inputSourceBox.setColour (juce::ComboBox::textColourId, AppColours::text);
-    inputSourceBox.setColour (juce::ComboBox::arrowColourId, AppColours::text);
     inputSourceBox.setEnabled (false); // until it is given sources
     content.addAndMakeVisible (inputSourceBox);
 
-    // The engine's input gain runs 0..2 at unity by default.
-    configureKnob (inputGainKnob, 0.0, 2.0, 0.01, 1.0);
+    const auto& gainRange = ChainRanges::InputGain;
+    configureKnob (inputGainKnob, gainRange.low, gainRange.high, 0.01, gainRange.byDefault);
     content.addAndMakeVisible (inputGainKnob);
     bindInputStrip();
 
