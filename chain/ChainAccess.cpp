@@ -1,4 +1,4 @@
-#include "chain/TrackControlChain.h"
+#include "chain/ChainPanel.h"
 
 #include "app/AppColours.h"
 
@@ -7,21 +7,21 @@
 // Which chain the panel shows. The panel reads and edits it through the engine's accessors,
 // whose clamps, fallbacks and index checks are the only ones.
 
-void TrackControlChain::setTrackIndex (int track)
+void ChainPanel::setTrackIndex (int track)
 {
     isSendChain = 0;
     trackIndex = std::clamp (track, 0, numTracks - 1);
     refreshFromEngine();
 }
 
-void TrackControlChain::setSendIndex (int send)
+void ChainPanel::setSendIndex (int send)
 {
     isSendChain = 1;
     sendIndex = std::clamp (send, 0, numSends - 1);
     refreshFromEngine();
 }
 
-juce::Colour TrackControlChain::getAccentColour() const
+juce::Colour ChainPanel::getAccentColour() const
 {
     return isTrackChain() ? AppColours::getTrackColour (std::clamp (trackIndex, 0, numTracks - 1)) : AppColours::white;
 }
@@ -53,7 +53,7 @@ constexpr AddMenuItem addMenuItems[] = {
 };
 } // namespace
 
-juce::PopupMenu TrackControlChain::buildAddModuleMenu()
+juce::PopupMenu ChainPanel::buildAddModuleMenu()
 {
     juce::PopupMenu menu;
     for (const auto& item : addMenuItems)
@@ -61,7 +61,7 @@ juce::PopupMenu TrackControlChain::buildAddModuleMenu()
     return menu;
 }
 
-ModuleType TrackControlChain::moduleTypeForMenuItem (int itemId) noexcept
+ModuleType ChainPanel::moduleTypeForMenuItem (int itemId) noexcept
 {
     for (const auto& item : addMenuItems)
         if (item.itemId == itemId)
@@ -69,15 +69,15 @@ ModuleType TrackControlChain::moduleTypeForMenuItem (int itemId) noexcept
     return ModuleType::empty;
 }
 
-void TrackControlChain::showAddModuleMenu()
+void ChainPanel::showAddModuleMenu()
 {
     buildAddModuleMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&addModuleButton),
-                                        [panel = juce::Component::SafePointer<TrackControlChain> (this)] (int result)
+                                        [panel = juce::Component::SafePointer<ChainPanel> (this)] (int result)
                                         { addModuleMenuFinished (panel, result); });
 }
 
 // A dismissed menu (0) changes nothing, not even the controls; a failed add still refreshes.
-void TrackControlChain::addModuleMenuFinished (juce::Component::SafePointer<TrackControlChain> panel, int result)
+void ChainPanel::addModuleMenuFinished (juce::Component::SafePointer<ChainPanel> panel, int result)
 {
     if (panel == nullptr || result <= 0)
         return;

@@ -48,7 +48,7 @@ struct WheelOnScreenTest : panelwindow::PanelWindowTest
 
     // Brings the control into view, moves the pointer onto it and turns the wheel by one notch
     // the way the strip can still go: down (on to the right) unless it is at its end.
-    void notchOver (const TrackControlChainProbe::Named& named, bool sendChainShown, int index)
+    void notchOver (const ChainPanelProbe::Named& named, bool sendChainShown, int index)
     {
         SCOPED_TRACE (named.name);
         auto& control = *named.control;

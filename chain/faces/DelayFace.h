@@ -1,0 +1,23 @@
+#pragma once
+
+#include "chain/ModuleFace.h"
+
+#include <array>
+
+// The Delay: time (the division while synced), feedback and mix knobs, the sync button that
+// shows the time, and a trail of echoes.
+class DelayFace final : public ModuleFace
+{
+public:
+    DelayFace (ChainPanel&, TapeEngine&, int slot);
+
+    // Time, feedback, mix.
+    juce::Slider& getKnob (int index) noexcept { return knobs[(size_t) index]; }
+    juce::TextButton& getSyncButton() noexcept { return syncButton; }
+
+private:
+    void paintPicture (juce::Graphics&, juce::Colour accent, Rect face) override;
+
+    std::array<juce::Slider, 3> knobs;
+    juce::TextButton syncButton;
+};
