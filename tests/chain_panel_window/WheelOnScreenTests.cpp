@@ -53,7 +53,7 @@ struct WheelOnScreenTest : panelwindow::PanelWindowTest
         SCOPED_TRACE (named.name);
         auto& control = *named.control;
         auto& viewport = probe.viewport();
-        const auto start = juce::jlimit (0, room(), control.getBounds().getCentreX() - viewport.getViewWidth() / 2);
+        const auto start = juce::jlimit (0, room(), probe.inContent (control).getCentreX() - viewport.getViewWidth() / 2);
         viewport.setViewPosition (start, 0);
         const auto down = start < room();
         const auto before = snapshotOf (*engine, sendChainShown, index);
