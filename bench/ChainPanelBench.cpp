@@ -107,7 +107,19 @@ static void BM_ChainPanelFacesOnly (benchmark::State& state)
 {
     ChainPanelScene scene (2600);
     auto& content = scene.content();
-    scene.run (state, content, [&content] (juce::Graphics& g) { content.paint (g); });
+    auto& panel = *scene.panel;
+    scene.run (state, content, [&content, &panel] (juce::Graphics& g)
+    {
+        content.paint (g);
+        for (auto slot : panel.getActiveSlots())
+        {
+            auto& face = *panel.getFace (slot);
+            const juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (face.getBounds());
+            g.setOrigin (face.getPosition());
+            face.paint (g);
+        }
+    });
 }
 BENCHMARK (BM_ChainPanelFacesOnly)->Unit (benchmark::kMillisecond);
 
