@@ -27,46 +27,21 @@ juce::Colour ChainPanel::getAccentColour() const
 }
 
 //==============================================================================
-namespace
-{
-// The add menu lists the types in this order; its item ids are positions, not types.
-struct AddMenuItem
-{
-    int itemId;
-    const char* text;
-    ModuleType type;
-};
-
-constexpr AddMenuItem addMenuItems[] = {
-    { 1, "Filter", ModuleType::filter },
-    { 2, "EQ", ModuleType::eq },
-    { 3, "Compressor", ModuleType::compressor },
-    { 4, "Noise Gate", ModuleType::noiseGate },
-    { 5, "Limiter", ModuleType::limiter },
-    { 6, "Saturation", ModuleType::saturation },
-    { 7, "Delay", ModuleType::delay },
-    { 8, "Reverb", ModuleType::reverb },
-    { 9, "Utility", ModuleType::utility },
-    { 10, "Spectrum Analyzer", ModuleType::spectrumAnalyzer },
-    { 11, "Phaser", ModuleType::phaser },
-    { 12, "Chorus", ModuleType::chorus },
-};
-} // namespace
-
+// The add menu lists the types in the factory's order; its item ids are positions from 1, not
+// types.
 juce::PopupMenu ChainPanel::buildAddModuleMenu()
 {
     juce::PopupMenu menu;
-    for (const auto& item : addMenuItems)
-        menu.addItem (item.itemId, item.text, true, false);
+    int itemId = 0;
+    for (const auto& kind : addableModules())
+        menu.addItem (++itemId, kind.menuText, true, false);
     return menu;
 }
 
 ModuleType ChainPanel::moduleTypeForMenuItem (int itemId) noexcept
 {
-    for (const auto& item : addMenuItems)
-        if (item.itemId == itemId)
-            return item.type;
-    return ModuleType::empty;
+    const auto kinds = addableModules();
+    return itemId >= 1 && itemId <= (int) kinds.size() ? kinds[(size_t) itemId - 1].type : ModuleType::empty;
 }
 
 void ChainPanel::showAddModuleMenu()

@@ -66,7 +66,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    // One tick of the 16 ms timer: moves the Chorus and Phaser pictures on by the clock and
+    // One tick of the 16 ms timer: moves the faces' pictures on by the clock and
     // repaints the content (open to the benchmarks, as the tape view's is).
     void timerCallback() override;
 

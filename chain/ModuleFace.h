@@ -169,6 +169,14 @@ std::unique_ptr<ModuleFace> makeModuleFace (ModuleType type, ChainPanel& panel, 
 // without a face.
 juce::String moduleTypeName (ModuleType type);
 
+// The types the add menu offers, in its order, with its texts.
+struct AddableModule
+{
+    ModuleType type;
+    const char* menuText;
+};
+std::span<const AddableModule> addableModules() noexcept;
+
 // Defines a face's parameter for bindKnob and bindSlider: the engine's range, its getter and
 // its setter for the slot (and band) of the shown chain.
 #define VELLORAN_FACE_PARAMETER(Name)                                                  \

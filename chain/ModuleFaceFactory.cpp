@@ -15,6 +15,8 @@
 #include "chain/faces/SpectrumFace.h"
 #include "chain/faces/UtilityFace.h"
 
+#include <array>
+
 namespace
 {
 template <typename Face>
@@ -25,30 +27,39 @@ std::unique_ptr<ModuleFace> make (ChainPanel& panel, TapeEngine& engine, int slo
 
 struct FaceKind
 {
-    ModuleType type;
+    AddableModule module; // the type and the add menu's text
     const char* title;
     std::unique_ptr<ModuleFace> (*make) (ChainPanel&, TapeEngine&, int slot);
 };
 
+// In the add menu's order.
 constexpr FaceKind faceKinds[] = {
-    { ModuleType::filter, "Filter", make<FilterFace> },
-    { ModuleType::eq, "EQ", make<EqFace> },
-    { ModuleType::compressor, "Compressor", make<CompressorFace> },
-    { ModuleType::noiseGate, "Noise Gate", make<NoiseGateFace> },
-    { ModuleType::limiter, "Limiter", make<LimiterFace> },
-    { ModuleType::saturation, "Saturation", make<SaturationFace> },
-    { ModuleType::delay, "Delay", make<DelayFace> },
-    { ModuleType::reverb, "Reverb", make<ReverbFace> },
-    { ModuleType::chorus, "Chorus", make<ChorusFace> },
-    { ModuleType::phaser, "Phaser", make<PhaserFace> },
-    { ModuleType::spectrumAnalyzer, "Spectrum", make<SpectrumFace> },
-    { ModuleType::utility, "Utility", make<UtilityFace> },
+    { { ModuleType::filter, "Filter" }, "Filter", make<FilterFace> },
+    { { ModuleType::eq, "EQ" }, "EQ", make<EqFace> },
+    { { ModuleType::compressor, "Compressor" }, "Compressor", make<CompressorFace> },
+    { { ModuleType::noiseGate, "Noise Gate" }, "Noise Gate", make<NoiseGateFace> },
+    { { ModuleType::limiter, "Limiter" }, "Limiter", make<LimiterFace> },
+    { { ModuleType::saturation, "Saturation" }, "Saturation", make<SaturationFace> },
+    { { ModuleType::delay, "Delay" }, "Delay", make<DelayFace> },
+    { { ModuleType::reverb, "Reverb" }, "Reverb", make<ReverbFace> },
+    { { ModuleType::utility, "Utility" }, "Utility", make<UtilityFace> },
+    { { ModuleType::spectrumAnalyzer, "Spectrum Analyzer" }, "Spectrum", make<SpectrumFace> },
+    { { ModuleType::phaser, "Phaser" }, "Phaser", make<PhaserFace> },
+    { { ModuleType::chorus, "Chorus" }, "Chorus", make<ChorusFace> },
 };
+
+constexpr auto addables = []
+{
+    std::array<AddableModule, std::size (faceKinds)> modules {};
+    for (size_t i = 0; i < modules.size(); ++i)
+        modules[i] = faceKinds[i].module;
+    return modules;
+}();
 
 const FaceKind* kindOf (ModuleType type) noexcept
 {
     for (const auto& kind : faceKinds)
-        if (kind.type == type)
+        if (kind.module.type == type)
             return &kind;
     return nullptr;
 }
@@ -72,7 +83,12 @@ juce::String moduleTypeName (ModuleType type)
         return made;
     }();
     for (size_t i = 0; i < std::size (faceKinds); ++i)
-        if (faceKinds[i].type == type)
+        if (faceKinds[i].module.type == type)
             return titles[i];
     return {};
+}
+
+std::span<const AddableModule> addableModules() noexcept
+{
+    return addables;
 }
