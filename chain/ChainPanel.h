@@ -41,7 +41,7 @@ public:
     bool isTrackChain() const noexcept { return isSendChain == 0; }
 
     // Re-reads the shown chain into every control without firing a single control callback,
-    // so it may run from inside one.
+    // so it may run from inside one; a slot whose type changed gets a new face.
     void refreshFromEngine();
 
     // The input sources a PRE-TAPE panel offers (the engine's list for the open device).
@@ -76,8 +76,8 @@ public:
     int getDropMarkerX (int index) const noexcept;
 
     // Parent of the faces and the input strip; paints the strip, the add button's outline and,
-    // over the faces, the drop marker. It takes a face dragged by one
-    // of its own handles and moves the module to where it is dropped.
+    // over the faces, the drop marker. It takes a face dragged by one of its own handles and
+    // moves the module to where it is dropped.
     class ContentComponent final : public juce::Component, public juce::DragAndDropTarget
     {
     public:
