@@ -5,7 +5,7 @@
 #include "BenchSupport.h"
 
 #include "app/AppLookAndFeel.h"
-#include "chain/TrackControlChain.h"
+#include "chain/ChainPanel.h"
 #include "support/AllocationCounter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -20,7 +20,7 @@ struct ChainPanelScene
     AppLookAndFeel look;
     std::unique_ptr<TapeEngine> engine = std::make_unique<TapeEngine>();
     double nowMs = 1000.0;
-    std::unique_ptr<TrackControlChain> panel;
+    std::unique_ptr<ChainPanel> panel;
 
     explicit ChainPanelScene (int width)
     {
@@ -44,7 +44,7 @@ struct ChainPanelScene
             analyser.process (1, x, 48000.0);
         }
 
-        panel = std::make_unique<TrackControlChain> (*engine, [this] { return nowMs; });
+        panel = std::make_unique<ChainPanel> (*engine, [this] { return nowMs; });
         panel->setTrackIndex (0);
         panel->setSize (width, 236);
     }
@@ -107,7 +107,19 @@ static void BM_ChainPanelFacesOnly (benchmark::State& state)
 {
     ChainPanelScene scene (2600);
     auto& content = scene.content();
-    scene.run (state, content, [&content] (juce::Graphics& g) { content.paint (g); });
+    auto& panel = *scene.panel;
+    scene.run (state, content, [&content, &panel] (juce::Graphics& g)
+    {
+        content.paint (g);
+        for (auto slot : panel.getActiveSlots())
+        {
+            auto& face = *panel.getFace (slot);
+            const juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (face.getBounds());
+            g.setOrigin (face.getPosition());
+            face.paint (g);
+        }
+    });
 }
 BENCHMARK (BM_ChainPanelFacesOnly)->Unit (benchmark::kMillisecond);
 

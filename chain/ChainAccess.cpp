@@ -1,4 +1,4 @@
-#include "chain/TrackControlChain.h"
+#include "chain/ChainPanel.h"
 
 #include "app/AppColours.h"
 
@@ -7,77 +7,52 @@
 // Which chain the panel shows. The panel reads and edits it through the engine's accessors,
 // whose clamps, fallbacks and index checks are the only ones.
 
-void TrackControlChain::setTrackIndex (int track)
+void ChainPanel::setTrackIndex (int track)
 {
     isSendChain = 0;
     trackIndex = std::clamp (track, 0, numTracks - 1);
     refreshFromEngine();
 }
 
-void TrackControlChain::setSendIndex (int send)
+void ChainPanel::setSendIndex (int send)
 {
     isSendChain = 1;
     sendIndex = std::clamp (send, 0, numSends - 1);
     refreshFromEngine();
 }
 
-juce::Colour TrackControlChain::getAccentColour() const
+juce::Colour ChainPanel::getAccentColour() const
 {
     return isTrackChain() ? AppColours::getTrackColour (std::clamp (trackIndex, 0, numTracks - 1)) : AppColours::white;
 }
 
 //==============================================================================
-namespace
-{
-// The add menu lists the types in this order; its item ids are positions, not types.
-struct AddMenuItem
-{
-    int itemId;
-    const char* text;
-    ModuleType type;
-};
-
-constexpr AddMenuItem addMenuItems[] = {
-    { 1, "Filter", ModuleType::filter },
-    { 2, "EQ", ModuleType::eq },
-    { 3, "Compressor", ModuleType::compressor },
-    { 4, "Noise Gate", ModuleType::noiseGate },
-    { 5, "Limiter", ModuleType::limiter },
-    { 6, "Saturation", ModuleType::saturation },
-    { 7, "Delay", ModuleType::delay },
-    { 8, "Reverb", ModuleType::reverb },
-    { 9, "Utility", ModuleType::utility },
-    { 10, "Spectrum Analyzer", ModuleType::spectrumAnalyzer },
-    { 11, "Phaser", ModuleType::phaser },
-    { 12, "Chorus", ModuleType::chorus },
-};
-} // namespace
-
-juce::PopupMenu TrackControlChain::buildAddModuleMenu()
+// The add menu lists the types in the factory's order; its item ids are positions from 1, not
+// types.
+juce::PopupMenu ChainPanel::buildAddModuleMenu()
 {
     juce::PopupMenu menu;
-    for (const auto& item : addMenuItems)
-        menu.addItem (item.itemId, item.text, true, false);
+    int itemId = 0;
+    for (const auto& kind : addableModules())
+        menu.addItem (++itemId, kind.menuText, true, false);
     return menu;
 }
 
-ModuleType TrackControlChain::moduleTypeForMenuItem (int itemId) noexcept
+ModuleType ChainPanel::moduleTypeForMenuItem (int itemId) noexcept
 {
-    for (const auto& item : addMenuItems)
-        if (item.itemId == itemId)
-            return item.type;
-    return ModuleType::empty;
+    const auto kinds = addableModules();
+    return itemId >= 1 && itemId <= (int) kinds.size() ? kinds[(size_t) itemId - 1].type : ModuleType::empty;
 }
 
-void TrackControlChain::showAddModuleMenu()
+void ChainPanel::showAddModuleMenu()
 {
     buildAddModuleMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&addModuleButton),
-                                        [panel = juce::Component::SafePointer<TrackControlChain> (this)] (int result)
+                                        [panel = juce::Component::SafePointer<ChainPanel> (this)] (int result)
                                         { addModuleMenuFinished (panel, result); });
 }
 
 // A dismissed menu (0) changes nothing, not even the controls; a failed add still refreshes.
-void TrackControlChain::addModuleMenuFinished (juce::Component::SafePointer<TrackControlChain> panel, int result)
+void ChainPanel::addModuleMenuFinished (juce::Component::SafePointer<ChainPanel> panel, int result)
 {
     if (panel == nullptr || result <= 0)
         return;

@@ -1,5 +1,7 @@
 #include "chain/ChainAnimation.h"
 
+#include "chain/ChainRanges.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,7 +11,9 @@ namespace
 {
 constexpr double firstFrameSeconds = 1.0 / 60.0;
 constexpr double maxFrameSeconds = 0.05;
-constexpr float slowestRate = 0.05f, fastestRate = 10.0f; // Hz, the modules' own range
+// Hz, the modules' own range (the Chorus's; the Phaser's is the same)
+constexpr auto slowestRate = (float) ChainRanges::ChorusRate.low, fastestRate = (float) ChainRanges::ChorusRate.high;
+static_assert (ChainRanges::PhaserRate.low == ChainRanges::ChorusRate.low && ChainRanges::PhaserRate.high == ChainRanges::ChorusRate.high);
 constexpr float slowestSpeed = 0.12f, speedRange = 0.58f; // cycles per second
 constexpr float glide = 0.16f;                            // of the way to the target, per tick
 } // namespace

@@ -1,4 +1,4 @@
-#include "chain/TrackControlChain.h"
+#include "chain/FaceButtons.h"
 
 #include "app/AppTypeface.h"
 #include "chain/ChainColours.h"
@@ -16,27 +16,27 @@ juce::Rectangle<float> insetOf (const juce::Component& button)
 }
 } // namespace
 
-TrackControlChain::ModuleDragHandle::ModuleDragHandle (int slotToDrag) : slot (slotToDrag)
+ModuleDragHandle::ModuleDragHandle (int slotToDrag) : slot (slotToDrag)
 {
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
 }
 
 //==============================================================================
-TrackControlChain::AccentButton::AccentButton() : juce::Button (juce::String()) {}
+AccentButton::AccentButton() : juce::Button (juce::String()) {}
 
-void TrackControlChain::AccentButton::setAccentColour (juce::Colour colour)
+void AccentButton::setAccentColour (juce::Colour colour)
 {
     accent = colour;
     repaint();
 }
 
 //==============================================================================
-TrackControlChain::BypassButton::BypassButton()
+BypassButton::BypassButton()
 {
     setClickingTogglesState (true);
 }
 
-void TrackControlChain::BypassButton::paintButton (juce::Graphics& g, bool, bool)
+void BypassButton::paintButton (juce::Graphics& g, bool, bool)
 {
     const auto inset = insetOf (*this);
     if (getToggleState())
@@ -54,7 +54,7 @@ void TrackControlChain::BypassButton::paintButton (juce::Graphics& g, bool, bool
 }
 
 //==============================================================================
-void TrackControlChain::SaturationModeButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+void SaturationModeButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto heavy = getToggleState();
     auto base = heavy ? accent : AppColours::background;
@@ -76,9 +76,9 @@ void TrackControlChain::SaturationModeButton::paintButton (juce::Graphics& g, bo
 }
 
 //==============================================================================
-TrackControlChain::CloseButton::CloseButton() : juce::Button (juce::String()) {}
+CloseButton::CloseButton() : juce::Button (juce::String()) {}
 
-void TrackControlChain::CloseButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+void CloseButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto fill = down ? ChainColours::closePressed : highlighted ? ChainColours::closeHovered : AppColours::background;
     g.setColour (fill);

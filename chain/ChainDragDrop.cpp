@@ -1,4 +1,4 @@
-#include "chain/TrackControlChain.h"
+#include "chain/ChainPanel.h"
 
 #include <algorithm>
 
@@ -21,7 +21,7 @@ int slotOf (const juce::var& description) noexcept
 }
 } // namespace
 
-void TrackControlChain::ModuleDragHandle::mouseDrag (const juce::MouseEvent& e)
+void ModuleDragHandle::mouseDrag (const juce::MouseEvent& e)
 {
     if (e.getDistanceFromDragStart() < dragThreshold)
         return;
@@ -36,12 +36,12 @@ void TrackControlChain::ModuleDragHandle::mouseDrag (const juce::MouseEvent& e)
     // uncovered, and with it the marker of where the face would land.
     juce::ScaledImage picture;
     juce::Point<int> grabOffset;
-    if (auto* panel = findParentComponentOfClass<TrackControlChain>())
+    if (auto* panel = findParentComponentOfClass<ChainPanel>())
         if (const auto face = panel->faceOfSlot (slot); ! face.isEmpty())
         {
             const auto titleRow = face.withBottom (std::min (face.getBottom(), getBottom() + titleRowMargin));
-            picture = juce::ScaledImage (panel->content.createComponentSnapshot (titleRow, true));
-            grabOffset = titleRow.getPosition() - e.getEventRelativeTo (&panel->content).getMouseDownPosition();
+            picture = juce::ScaledImage (panel->getContent().createComponentSnapshot (titleRow, true));
+            grabOffset = titleRow.getPosition() - e.getEventRelativeTo (&panel->getContent()).getMouseDownPosition();
         }
 
     container->startDragging (slot, this, picture, true, picture.getImage().isValid() ? &grabOffset : nullptr, &e.source);
@@ -50,19 +50,20 @@ void TrackControlChain::ModuleDragHandle::mouseDrag (const juce::MouseEvent& e)
 //==============================================================================
 // Only a handle of this panel's own content: a drag from another panel's face carries a slot
 // of another chain, which must not move a module of this one.
-bool TrackControlChain::ContentComponent::isInterestedInDragSource (const SourceDetails& details)
+bool ChainPanel::ContentComponent::isInterestedInDragSource (const SourceDetails& details)
 {
     const auto slot = slotOf (details.description);
-    return slot >= 0 && details.sourceComponent.get() == owner.dragHandles[(size_t) slot].get();
+    auto* face = owner.getFace (slot);
+    return face != nullptr && details.sourceComponent.get() == &face->getDragHandle();
 }
 
-void TrackControlChain::ContentComponent::itemDragEnter (const SourceDetails& details)
+void ChainPanel::ContentComponent::itemDragEnter (const SourceDetails& details)
 {
     dropIndex = owner.getDropIndexAt (details.localPosition.x);
     repaint();
 }
 
-void TrackControlChain::ContentComponent::itemDragMove (const SourceDetails& details)
+void ChainPanel::ContentComponent::itemDragMove (const SourceDetails& details)
 {
     if (const auto index = owner.getDropIndexAt (details.localPosition.x); index != dropIndex)
     {
@@ -71,13 +72,13 @@ void TrackControlChain::ContentComponent::itemDragMove (const SourceDetails& det
     }
 }
 
-void TrackControlChain::ContentComponent::itemDragExit (const SourceDetails&)
+void ChainPanel::ContentComponent::itemDragExit (const SourceDetails&)
 {
     dropIndex = -1;
     repaint();
 }
 
-void TrackControlChain::ContentComponent::itemDropped (const SourceDetails& details)
+void ChainPanel::ContentComponent::itemDropped (const SourceDetails& details)
 {
     if (isInterestedInDragSource (details))
         owner.moduleDropped ((int) details.description, details.localPosition.x);
@@ -85,7 +86,7 @@ void TrackControlChain::ContentComponent::itemDropped (const SourceDetails& deta
     repaint();
 }
 
-juce::Rectangle<int> TrackControlChain::faceOfSlot (int slot) const noexcept
+juce::Rectangle<int> ChainPanel::faceOfSlot (int slot) const noexcept
 {
     for (int entry = 0; entry < activeCount; ++entry)
         if (activeSlots[entry] == slot)
@@ -95,7 +96,7 @@ juce::Rectangle<int> TrackControlChain::faceOfSlot (int slot) const noexcept
 
 // The dragged module lands before the face under the pointer, or last beyond the last face.
 // The neighbour swaps of a move shift every slot in between, empty slots with them.
-void TrackControlChain::moduleDropped (int slot, int x)
+void ChainPanel::moduleDropped (int slot, int x)
 {
     const auto count = engine.countModules (getShownChain());
     if (count == 0)

@@ -1,4 +1,4 @@
-#include "chain/TrackControlChain.h"
+#include "chain/ChainPanel.h"
 
 // The PRE-TAPE input strip's source: the box shows the track's input, and the panel's own menu
 // sets it. A box item and a menu item have the id code + 1, so that id 0 keeps its meaning
@@ -21,7 +21,7 @@ bool isDeviceInput (int32_t code) noexcept
 }
 } // namespace
 
-void TrackControlChain::setInputSources (const juce::Array<InputSourceOption>& options)
+void ChainPanel::setInputSources (const juce::Array<InputSourceOption>& options)
 {
     if (&options != &inputSourceOptions)
         inputSourceOptions = options;
@@ -35,7 +35,7 @@ void TrackControlChain::setInputSources (const juce::Array<InputSourceOption>& o
     refreshFromEngine();
 }
 
-bool TrackControlChain::isOwnOutput (int32_t code) const noexcept
+bool ChainPanel::isOwnOutput (int32_t code) const noexcept
 {
     return InputSource::kindOf (code) == InputSource::trackOutput && InputSource::indexOf (code) == trackIndex;
 }
@@ -44,7 +44,7 @@ bool TrackControlChain::isOwnOutput (int32_t code) const noexcept
 // way only to a device input the box holds: falling back to another track's output or the
 // master would have the track record playback once a device with inputs came back. With no
 // such input the stored source stays, and the box shows nothing.
-void TrackControlChain::refreshInputStrip()
+void ChainPanel::refreshInputStrip()
 {
     inputGainKnob.setValue (engine.getInputGain (trackIndex), juce::dontSendNotification);
 
@@ -66,7 +66,7 @@ void TrackControlChain::refreshInputStrip()
     }
 }
 
-juce::PopupMenu TrackControlChain::buildInputSourceMenu (const juce::Array<InputSourceOption>& options, int track,
+juce::PopupMenu ChainPanel::buildInputSourceMenu (const juce::Array<InputSourceOption>& options, int track,
                                                          int32_t currentCode)
 {
     const auto ownOutput = InputSource::trackOutput + track;
@@ -78,19 +78,19 @@ juce::PopupMenu TrackControlChain::buildInputSourceMenu (const juce::Array<Input
     return menu;
 }
 
-void TrackControlChain::showInputSourceMenu()
+void ChainPanel::showInputSourceMenu()
 {
     if (! isTrackChain() || inputSourceOptions.isEmpty())
         return;
 
     buildInputSourceMenu (inputSourceOptions, trackIndex, engine.getInputSource (trackIndex))
         .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&inputSourceBox),
-                        [panel = juce::Component::SafePointer<TrackControlChain> (this)] (int result)
+                        [panel = juce::Component::SafePointer<ChainPanel> (this)] (int result)
                         { inputSourceMenuFinished (panel, result); });
 }
 
 // The choice reaches the engine through the box's own change callback, at once.
-void TrackControlChain::inputSourceMenuFinished (juce::Component::SafePointer<TrackControlChain> panel, int result)
+void ChainPanel::inputSourceMenuFinished (juce::Component::SafePointer<ChainPanel> panel, int result)
 {
     if (panel == nullptr || result <= 0)
         return;
@@ -99,7 +99,7 @@ void TrackControlChain::inputSourceMenuFinished (juce::Component::SafePointer<Tr
 
 // The box's change callback, however the box changed (the menu, or JUCE's own keyboard and
 // wheel stepping): the track's own output is refused and the box goes back to the stored source.
-void TrackControlChain::inputSourceChosen()
+void ChainPanel::inputSourceChosen()
 {
     const auto itemId = inputSourceBox.getSelectedId();
     if (itemId <= 0 || ! isTrackChain())
@@ -115,11 +115,11 @@ void TrackControlChain::inputSourceChosen()
 }
 
 //==============================================================================
-TrackControlChain::InputSourceComboBox::InputSourceComboBox (TrackControlChain& panel) : juce::ComboBox (juce::String()), owner (panel) {}
+ChainPanel::InputSourceComboBox::InputSourceComboBox (ChainPanel& panel) : juce::ComboBox (juce::String()), owner (panel) {}
 
 // JUCE's own mouseDown would count a list as open from then on and ignore every later click.
 // A click on a disabled box does nothing.
-void TrackControlChain::InputSourceComboBox::mouseDown (const juce::MouseEvent&)
+void ChainPanel::InputSourceComboBox::mouseDown (const juce::MouseEvent&)
 {
     if (isEnabled())
         owner.showInputSourceMenu();
@@ -127,7 +127,7 @@ void TrackControlChain::InputSourceComboBox::mouseDown (const juce::MouseEvent&)
 
 // Return opens the menu directly: JUCE's route would first mark its own list as open and then
 // wait for a list that never comes, ignoring every later Return.
-bool TrackControlChain::InputSourceComboBox::keyPressed (const juce::KeyPress& key)
+bool ChainPanel::InputSourceComboBox::keyPressed (const juce::KeyPress& key)
 {
     if (key == juce::KeyPress::returnKey)
     {
@@ -138,7 +138,7 @@ bool TrackControlChain::InputSourceComboBox::keyPressed (const juce::KeyPress& k
 }
 
 // Every other road JUCE has into its list (accessibility's press and show-menu) ends here.
-void TrackControlChain::InputSourceComboBox::showPopup()
+void ChainPanel::InputSourceComboBox::showPopup()
 {
     if (isEnabled())
         owner.showInputSourceMenu();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ChainParameters.h"
+#include "engine/MixerLaw.h"
 
 // A control's range and double-click value are its parameter's clamp and default, taken from
 // the engine's parameter table so that the two cannot drift apart. Message thread code of
@@ -22,4 +23,7 @@ VELLORAN_SLOT_PARAMETERS (VELLORAN_PARAMETER_RANGE)
     inline constexpr ParameterRange Name { (double) (low), (double) (high), (double) (fallback) };
 VELLORAN_EQ_PARAMETERS (VELLORAN_BAND_RANGE)
 #undef VELLORAN_BAND_RANGE
+
+// The PRE-TAPE input gain: silent to the engine's highest, at unity by default.
+inline constexpr ParameterRange InputGain { 0.0, (double) mixerLaw::highestInputGain, 1.0 };
 } // namespace ChainRanges

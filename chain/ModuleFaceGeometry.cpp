@@ -1,5 +1,7 @@
 #include "chain/ModuleFaceGeometry.h"
 
+#include "chain/ChainRanges.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,6 +9,12 @@ namespace FaceGeometry
 {
 namespace
 {
+// The Chorus's and the Phaser's centre frequency, Hz: the pictures span the modules' range.
+constexpr auto lowestCentre = (float) ChainRanges::ChorusCentre.low, highestCentre = (float) ChainRanges::ChorusCentre.high;
+constexpr auto centreSpan = highestCentre - lowestCentre;
+static_assert (ChainRanges::PhaserCentre.low == ChainRanges::ChorusCentre.low
+               && ChainRanges::PhaserCentre.high == ChainRanges::ChorusCentre.high);
+static_assert (ChainRanges::PhaserFeedback.high == ChainRanges::ChorusFeedback.high);
 constexpr float pi = juce::MathConstants<float>::pi;
 
 // Half away from zero.
@@ -149,10 +157,12 @@ EchoTrail echoTrail (Rect face, float timeMs, float feedback, float mix) noexcep
     const auto rowHeight = std::max (std::min (band.below, 84) - 20, 0);
     const auto cy = (float) (band.y0 + rowHeight / 2 + 16);
 
-    const auto time = clampShown (timeMs, 20.0f, 2000.0f);
-    const auto fb = clampShown (feedback, 0.0f, 0.95f);
+    constexpr auto shortest = (float) ChainRanges::DelayTime.low, longest = (float) ChainRanges::DelayTime.high;
+    constexpr auto mostFeedback = (float) ChainRanges::DelayFeedback.high;
+    const auto time = clampShown (timeMs, shortest, longest);
+    const auto fb = clampShown (feedback, 0.0f, mostFeedback);
     const auto wet = clampShown (mix, 0.0f, 1.0f);
-    const auto longer = (time - 20.0f) / 1980.0f; // 0 at 20 ms, 1 at 2000 ms
+    const auto longer = (time - shortest) / (longest - shortest); // 0 at the shortest time, 1 at the longest
 
     EchoTrail trail;
     trail.echoCount = std::clamp (juce::roundToInt (6.0f - 3.0f * longer), 3, maxEchoes); // halves to even
@@ -163,7 +173,7 @@ EchoTrail echoTrail (Rect face, float timeMs, float feedback, float mix) noexcep
     trail.source = centredOn (sourceX, cy, 2.0f * radius, 2.0f * radius);
 
     // More feedback: brighter echoes that fade less along the trail.
-    const auto f = fb / 0.95f;
+    const auto f = fb / mostFeedback;
     const auto brightness = 0.82f * f + 0.18f;
     const auto fade = 0.82f - 0.52f * f;
     const auto firstX = sourceX + radius + 14.0f;
@@ -219,7 +229,7 @@ RectF modulationDisc (ModulationDisplay d, float mix) noexcept
 
 float modulationLineThickness (float feedback) noexcept
 {
-    return 3.0f * clampShown (feedback, 0.0f, 0.95f) + 1.0f;
+    return 3.0f * clampShown (feedback, 0.0f, (float) ChainRanges::ChorusFeedback.high) + 1.0f;
 }
 
 ChorusWaves chorusWaves (ModulationDisplay d, float depth, float centre) noexcept
@@ -232,7 +242,7 @@ ChorusWaves chorusWaves (ModulationDisplay d, float depth, float centre) noexcep
     waves.left = (float) d.left;
     waves.span = (float) std::max (d.width, 1);
     // The lower wave runs a quarter wave ahead at 200, three quarters at 2000.
-    waves.offset = (clampShown (centre, 200.0f, 2000.0f) - 200.0f) * pi / 1800.0f - pi / 2.0f;
+    waves.offset = (clampShown (centre, lowestCentre, highestCentre) - lowestCentre) * pi / centreSpan - pi / 2.0f;
     return waves;
 }
 
@@ -253,7 +263,7 @@ PhaserLines phaserLines (ModulationDisplay d, float depth, float centre, float p
     const auto firstX = (float) (d.width / 2 + d.left) - spread / 2.0f;
 
     PhaserLines lines;
-    lines.rowShift = (clampShown (centre, 200.0f, 2000.0f) - 200.0f) * 12.0f / 1800.0f - 6.0f;
+    lines.rowShift = (clampShown (centre, lowestCentre, highestCentre) - lowestCentre) * 12.0f / centreSpan - 6.0f;
     const auto top = (float) (d.top + 12) + lines.rowShift;
     const auto bottom = (float) (d.top + d.height - 28) + lines.rowShift;
     for (int i = 0; i < phaserLineCount; ++i)

@@ -16,9 +16,9 @@ float valueOf (const juce::Slider& control) noexcept;
 void drawCentred (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area);
 
 // A knob's caption above it and, when it has a formatter, its value at its bottom, in the
-// current font and colour.
+// current font and colour; the knob stands on knobInContent.
 void drawKnobLabels (juce::Graphics& g, const juce::String& caption, Formatter value, const juce::Slider& knob,
-                     FaceGeometry::LabelPlacement placement);
+                     juce::Rectangle<int> knobInContent, FaceGeometry::LabelPlacement placement);
 
 // The faint line behind a slider.
 void drawGuideLine (juce::Graphics& g, juce::Rectangle<int> slider);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chain/TrackControlChain.h"
+#include "chain/ChainPanel.h"
 #include "engine/AudioDeviceController.h"
 #include "engine/TapeEngine.h"
 #include "engine/TapeHousekeeping.h"
@@ -30,7 +30,6 @@ class MainComponent final : public juce::Component,
 {
 public:
     // The panels behind the tabs, and the settings window's content.
-    using ChainPanel = TrackControlChain;
     using MixerPanel = TrackMixerPanel;
     using SettingsContent = AppSettingsComponent;
 

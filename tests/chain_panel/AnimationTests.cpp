@@ -120,8 +120,8 @@ constexpr int chorus = 9, phaser = 10, utility = 12;
 struct TimerTest : ChainPanelTest
 {
     double nowMs = 0.0;
-    std::unique_ptr<TrackControlChain> clocked = makePanel ([this] { return nowMs; });
-    TrackControlChainProbe timed { *clocked };
+    std::unique_ptr<ChainPanel> clocked = makePanel ([this] { return nowMs; });
+    ChainPanelProbe timed { *clocked };
 
     void show (const std::vector<int>& types)
     {
@@ -257,6 +257,8 @@ TEST_F (ChainPanelTest, OnlyTheSettingsStoreRecolours)
         ~Restore() { AppSettings::getInstance().setTrackColourArgb (2, AppSettings::getDefaultTrackColourArgb (2)); }
     } restore;
     settings.setTrackColourArgb (2, 0xff112233);
+    setTypes (trackChain (2), { 0, 0, 0, 0, 7 });
+    setTypes (sendChain (2), { 0, 0, 0, 0, 7 });
     panel->setTrackIndex (2);
     const auto fill = [this] { return probe.delayKnob (4, 1).findColour (juce::Slider::rotarySliderFillColourId).getARGB(); };
     ASSERT_EQ (fill(), 0xff112233u);

@@ -11,7 +11,7 @@ namespace
 {
 constexpr int F = 1; // a filter, where a module is needed before the one under test
 
-using Probe = TrackControlChainProbe;
+using Probe = ChainPanelProbe;
 using SliderOf = std::function<juce::Slider& (Probe&, int slot)>;
 using FieldOf = std::function<float (const EffectChainState&, int slot)>;
 
@@ -243,8 +243,7 @@ TEST_F (ChainPanelTest, TheCloseButtonRemovesItsModule)
     EXPECT_TRUE (chain.slotResetRequest[2].load());
 
     EXPECT_EQ (probe.activeSlots(), (std::vector<int> { 0, 1, 3 }));
-    EXPECT_FALSE (probe.closeButton (2).isVisible());
-    EXPECT_FALSE (probe.compressorControl (2, 0).isVisible());
+    EXPECT_EQ (panel->getFace (2), nullptr); // its face, with the close button, is gone
     EXPECT_EQ (probe.faceBounds (2).getX(), 130 + 166 + 10 + 280 + 10); // the utility moved up
 }
 
@@ -266,7 +265,7 @@ TEST (FrequencyText, ParsedFromWhatIsTyped)
     for (const auto& row : rows)
     {
         float hz = -1.0f;
-        EXPECT_EQ (TrackControlChain::parseFrequency (row.text, hz), row.ok) << "\"" << row.text << "\"";
+        EXPECT_EQ (EqFace::parseFrequency (row.text, hz), row.ok) << "\"" << row.text << "\"";
         if (row.ok)
             EXPECT_FLOAT_EQ (hz, row.hz) << "\"" << row.text << "\"";
         else
@@ -343,5 +342,5 @@ TEST (FrequencyText, ShownAsTheFieldWritesIt)
         { 19999.0f, "20k" },  { 20000.0f, "20k" },  { 25000.0f, "20k" },  { 10.0f, "20" },    { -5.0f, "20" },
     };
     for (const auto& row : rows)
-        EXPECT_EQ (TrackControlChain::formatFrequency (row.hz), juce::String (row.text)) << row.hz;
+        EXPECT_EQ (EqFace::formatFrequency (row.hz), juce::String (row.text)) << row.hz;
 }

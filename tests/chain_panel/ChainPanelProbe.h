@@ -1,79 +1,106 @@
 #pragma once
 
 // What the chain panel tests share: a fixture with an engine and a panel, and the probe the
-// panel lets in to its controls.
+// accessors the tests reach the panel and its faces by.
 #include "app/AppLookAndFeel.h"
-#include "chain/TrackControlChain.h"
+#include "chain/ChainPanel.h"
+#include "chain/faces/ChorusFace.h"
+#include "chain/faces/CompressorFace.h"
+#include "chain/faces/DelayFace.h"
+#include "chain/faces/EqFace.h"
+#include "chain/faces/FilterFace.h"
+#include "chain/faces/LimiterFace.h"
+#include "chain/faces/NoiseGateFace.h"
+#include "chain/faces/PhaserFace.h"
+#include "chain/faces/ReverbFace.h"
+#include "chain/faces/SaturationFace.h"
+#include "chain/faces/UtilityFace.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-struct TrackControlChainProbe
+// The panel's parts as the tests name them, through the panel's and its faces' public
+// accessors. A control of a face the slot does not hold fails the test (by an exception).
+struct ChainPanelProbe
 {
-    TrackControlChain& panel;
+    ChainPanel& panel;
 
-    auto& content() { return panel.content; }
-    auto& viewport() { return panel.viewport; }
-    auto& inputSourceBox() { return panel.inputSourceBox; }
-    auto& inputGainKnob() { return panel.inputGainKnob; }
-    auto& addModuleButton() { return panel.addModuleButton; }
-    auto& bypassButton (int slot) { return panel.bypassButtons[slot]; }
-    auto& closeButton (int slot) { return panel.closeButtons[slot]; }
-    auto& dragHandle (int slot) { return *panel.dragHandles[slot]; }
-    auto& filterKnob (int slot) { return panel.filterKnobs[slot]; }
-    auto& eqGainSlider (int slot, int band) { return panel.eqGainSliders[slot][band]; }
-    auto& eqQKnob (int slot, int band) { return panel.eqQKnobs[slot][band]; }
-    auto& eqFrequencyEditor (int slot, int band) { return panel.eqFrequencyEditors[slot][band]; }
-    auto& compressorControl (int slot, int i) { return panel.compressorControls[slot][i]; }
-    auto& noiseGateKnob (int slot, int i) { return panel.noiseGateKnobs[slot][i]; }
-    auto& limiterKnob (int slot, int i) { return panel.limiterKnobs[slot][i]; }
-    auto& saturationModeButton (int slot) { return panel.saturationModeButtons[slot]; }
-    auto& saturationDriveKnob (int slot) { return panel.saturationDriveKnobs[slot]; }
-    auto& delayKnob (int slot, int i) { return panel.delayKnobs[slot][i]; }
-    auto& delaySyncButton (int slot) { return panel.delaySyncButtons[slot]; }
-    auto& reverbKnob (int slot, int i) { return panel.reverbKnobs[slot][i]; }
-    auto& chorusKnob (int slot, int i) { return panel.chorusKnobs[slot][i]; }
-    auto& chorusSyncButton (int slot) { return panel.chorusSyncButtons[slot]; }
-    auto& phaserKnob (int slot, int i) { return panel.phaserKnobs[slot][i]; }
-    auto& phaserSyncButton (int slot) { return panel.phaserSyncButtons[slot]; }
-    auto& utilityKnob (int slot, int i) { return panel.utilityKnobs[slot][i]; }
+    auto& content() { return panel.getContent(); }
+    auto& viewport() { return panel.getViewport(); }
+    auto& inputSourceBox() { return panel.getInputSourceBox(); }
+    auto& inputGainKnob() { return panel.getInputGainKnob(); }
+    auto& addModuleButton() { return panel.getAddModuleButton(); }
 
-    int activeCount() const { return panel.activeCount; }
-    std::vector<int> activeSlots() const { return { panel.activeSlots.begin(), panel.activeSlots.begin() + panel.activeCount }; }
-    std::vector<int> activeTypes() const { return { panel.activeTypes.begin(), panel.activeTypes.begin() + panel.activeCount }; }
-    juce::Rectangle<int> faceBounds (int entry) const { return panel.faceBounds[entry]; }
+    template <typename Face = ModuleFace>
+    Face& face (int slot)
+    {
+        if (auto* shown = dynamic_cast<Face*> (panel.getFace (slot)))
+            return *shown;
+        throw std::runtime_error ("slot " + std::to_string (slot) + " has no such face");
+    }
+
+    auto& bypassButton (int slot) { return face (slot).getBypassButton(); }
+    auto& closeButton (int slot) { return face (slot).getCloseButton(); }
+    auto& dragHandle (int slot) { return face (slot).getDragHandle(); }
+    auto& filterKnob (int slot) { return face<FilterFace> (slot).getKnob(); }
+    auto& eqGainSlider (int slot, int band) { return face<EqFace> (slot).getGainSlider (band); }
+    auto& eqQKnob (int slot, int band) { return face<EqFace> (slot).getQKnob (band); }
+    auto& eqFrequencyEditor (int slot, int band) { return face<EqFace> (slot).getFrequencyField (band); }
+    auto& compressorControl (int slot, int i) { return face<CompressorFace> (slot).getControl (i); }
+    auto& noiseGateKnob (int slot, int i) { return face<NoiseGateFace> (slot).getKnob (i); }
+    auto& limiterKnob (int slot, int i) { return face<LimiterFace> (slot).getKnob (i); }
+    auto& saturationModeButton (int slot) { return face<SaturationFace> (slot).getModeButton(); }
+    auto& saturationDriveKnob (int slot) { return face<SaturationFace> (slot).getDriveKnob(); }
+    auto& delayKnob (int slot, int i) { return face<DelayFace> (slot).getKnob (i); }
+    auto& delaySyncButton (int slot) { return face<DelayFace> (slot).getSyncButton(); }
+    auto& reverbKnob (int slot, int i) { return face<ReverbFace> (slot).getKnob (i); }
+    auto& chorusKnob (int slot, int i) { return face<ChorusFace> (slot).getKnob (i); }
+    auto& chorusSyncButton (int slot) { return face<ChorusFace> (slot).getSyncButton(); }
+    auto& phaserKnob (int slot, int i) { return face<PhaserFace> (slot).getKnob (i); }
+    auto& phaserSyncButton (int slot) { return face<PhaserFace> (slot).getSyncButton(); }
+    auto& utilityKnob (int slot, int i) { return face<UtilityFace> (slot).getKnob (i); }
+
+    int activeCount() const { return (int) panel.getActiveSlots().size(); }
+    std::vector<int> activeSlots() const { return { panel.getActiveSlots().begin(), panel.getActiveSlots().end() }; }
+    std::vector<int> activeTypes() const
+    {
+        std::vector<int> types;
+        for (auto slot : panel.getActiveSlots())
+            types.push_back (toInt (panel.getFace (slot)->getType()));
+        return types;
+    }
+    juce::Rectangle<int> faceBounds (int entry) const { return panel.getFaceBounds (entry); }
+
+    // A control's rectangle in the content's coordinates, where the faces stand.
+    juce::Rectangle<int> inContent (juce::Component& control) { return content().getLocalArea (&control, control.getLocalBounds()); }
 
     // The timer and the settings listener, called as JUCE would.
     void tick() { panel.timerCallback(); }
     void changeMessageFrom (juce::ChangeBroadcaster& source) { panel.changeListenerCallback (&source); }
-    float& chorusPhase (int slot) { return panel.chorusPhases[slot]; }
-    float& chorusSpeed (int slot) { return panel.chorusSpeeds[slot]; }
-    float& phaserPhase (int slot) { return panel.phaserPhases[slot]; }
-    float& phaserSpeed (int slot) { return panel.phaserSpeeds[slot]; }
-    double lastTimerMs() const { return panel.lastTimerMs; }
+    float& chorusPhase (int slot) { return panel.getPictureMotion (slot, ModuleType::chorus).phase; }
+    float& chorusSpeed (int slot) { return panel.getPictureMotion (slot, ModuleType::chorus).speed; }
+    float& phaserPhase (int slot) { return panel.getPictureMotion (slot, ModuleType::phaser).phase; }
+    float& phaserSpeed (int slot) { return panel.getPictureMotion (slot, ModuleType::phaser).speed; }
+    double lastTimerMs() const { return panel.getLastTickMs(); }
 
-    static juce::PopupMenu buildAddModuleMenu() { return TrackControlChain::buildAddModuleMenu(); }
-    static ModuleType moduleTypeForMenuItem (int id) { return TrackControlChain::moduleTypeForMenuItem (id); }
-    static void addModuleMenuFinished (TrackControlChain* panel, int result)
-    {
-        TrackControlChain::addModuleMenuFinished (panel, result);
-    }
+    static juce::PopupMenu buildAddModuleMenu() { return ChainPanel::buildAddModuleMenu(); }
+    static ModuleType moduleTypeForMenuItem (int id) { return ChainPanel::moduleTypeForMenuItem (id); }
+    static void addModuleMenuFinished (ChainPanel* panel, int result) { ChainPanel::addModuleMenuFinished (panel, result); }
     static juce::PopupMenu buildInputSourceMenu (const juce::Array<InputSourceOption>& options, int track, int32_t current)
     {
-        return TrackControlChain::buildInputSourceMenu (options, track, current);
+        return ChainPanel::buildInputSourceMenu (options, track, current);
     }
-    static void inputSourceMenuFinished (TrackControlChain* panel, int result)
-    {
-        TrackControlChain::inputSourceMenuFinished (panel, result);
-    }
+    static void inputSourceMenuFinished (ChainPanel* panel, int result) { ChainPanel::inputSourceMenuFinished (panel, result); }
 
-    // Every module control of one slot by a name: the member's, with the element index
-    // ("compressor2", "eqQ5"); the bypass and close buttons and the drag handle included.
+    // The controls of one slot's face by a name: the type's, with the element index
+    // ("compressor2", "eqQ5"), after the bypass and close buttons and the drag handle. None
+    // for an empty slot.
     struct Named
     {
         std::string name;
@@ -83,33 +110,66 @@ struct TrackControlChainProbe
     std::vector<Named> slotControls (int slot)
     {
         std::vector<Named> all;
-        const auto add = [&all] (std::string name, juce::Component& c) { all.push_back ({ std::move (name), &c }); };
-        const auto addGroup = [&add] (const std::string& name, auto& group)
-        {
-            for (size_t i = 0; i < group.size(); ++i)
-                add (name + std::to_string (i), group[i]);
-        };
-        add ("bypass", bypassButton (slot));
-        add ("close", closeButton (slot));
-        add ("handle", dragHandle (slot));
-        add ("filter", filterKnob (slot));
-        addGroup ("eqGain", panel.eqGainSliders[slot]);
-        addGroup ("eqQ", panel.eqQKnobs[slot]);
-        addGroup ("eqFrequency", panel.eqFrequencyEditors[slot]);
-        addGroup ("compressor", panel.compressorControls[slot]);
-        addGroup ("noiseGate", panel.noiseGateKnobs[slot]);
-        addGroup ("limiter", panel.limiterKnobs[slot]);
-        add ("saturationMode", saturationModeButton (slot));
-        add ("saturationDrive", saturationDriveKnob (slot));
-        addGroup ("delay", panel.delayKnobs[slot]);
-        add ("delaySync", delaySyncButton (slot));
-        addGroup ("reverb", panel.reverbKnobs[slot]);
-        addGroup ("chorus", panel.chorusKnobs[slot]);
-        add ("chorusSync", chorusSyncButton (slot));
-        addGroup ("phaser", panel.phaserKnobs[slot]);
-        add ("phaserSync", phaserSyncButton (slot));
-        addGroup ("utility", panel.utilityKnobs[slot]);
+        auto* shown = panel.getFace (slot);
+        if (shown == nullptr)
+            return all;
+
+        add (all, "bypass", shown->getBypassButton());
+        add (all, "close", shown->getCloseButton());
+        add (all, "handle", shown->getDragHandle());
+        const auto controls = shown->getControls();
+        const auto names = controlNames (shown->getType());
+        for (size_t i = 0; i < controls.size(); ++i)
+            add (all, i < names.size() ? names[i] : "control" + std::to_string (i), *controls[i]);
         return all;
+    }
+
+    // The names of a type's controls in the face's layout order.
+    static std::vector<std::string> controlNames (ModuleType type)
+    {
+        const auto numbered = [] (const std::string& name, int count, std::vector<std::string>& into)
+        {
+            for (int i = 0; i < count; ++i)
+                into.push_back (name + std::to_string (i));
+        };
+        std::vector<std::string> names;
+        switch (type)
+        {
+            case ModuleType::filter: names = { "filter" }; break;
+            case ModuleType::eq:
+                numbered ("eqGain", numEqBands, names);
+                numbered ("eqQ", numEqBands, names);
+                numbered ("eqFrequency", numEqBands, names);
+                break;
+            case ModuleType::compressor: numbered ("compressor", 5, names); break;
+            case ModuleType::noiseGate: numbered ("noiseGate", 4, names); break;
+            case ModuleType::limiter: numbered ("limiter", 2, names); break;
+            case ModuleType::saturation: names = { "saturationMode", "saturationDrive" }; break;
+            case ModuleType::delay:
+                numbered ("delay", 3, names);
+                names.push_back ("delaySync");
+                break;
+            case ModuleType::reverb: numbered ("reverb", 3, names); break;
+            case ModuleType::chorus:
+                numbered ("chorus", 5, names);
+                names.push_back ("chorusSync");
+                break;
+            case ModuleType::phaser:
+                numbered ("phaser", 5, names);
+                names.push_back ("phaserSync");
+                break;
+            case ModuleType::utility: numbered ("utility", 2, names); break;
+            case ModuleType::spectrumAnalyzer:
+            case ModuleType::empty:
+            default: break;
+        }
+        return names;
+    }
+
+private:
+    static void add (std::vector<Named>& all, std::string name, juce::Component& control)
+    {
+        all.push_back ({ std::move (name), &control });
     }
 };
 
@@ -166,12 +226,12 @@ struct ChainPanelTest : ::testing::Test
     AppLookAndFeel lookAndFeel;
     DefaultLook defaultLook { lookAndFeel };
     std::unique_ptr<TapeEngine> engine = std::make_unique<TapeEngine>();
-    std::unique_ptr<TrackControlChain> panel = makePanel();
-    TrackControlChainProbe probe { *panel };
+    std::unique_ptr<ChainPanel> panel = makePanel();
+    ChainPanelProbe probe { *panel };
 
-    std::unique_ptr<TrackControlChain> makePanel (TrackControlChain::Clock clock = TrackControlChain::systemClockMs)
+    std::unique_ptr<ChainPanel> makePanel (ChainPanel::Clock clock = ChainPanel::systemClockMs)
     {
-        auto made = std::make_unique<TrackControlChain> (*engine, std::move (clock));
+        auto made = std::make_unique<ChainPanel> (*engine, std::move (clock));
         made->setSize (1072, 236); // as in the main window: content 208 high
         return made;
     }

@@ -22,28 +22,54 @@ bool startsWithAny (const std::string& name, const std::vector<std::string>& pre
 }
 } // namespace
 
-// 56 controls per slot (the drag handle included), the input strip's two and "+": the same
-// components whatever the panel shows.
-TEST_F (ChainPanelTest, TheSameFixedSetOfControlsWhateverIsShown)
+// The input strip's two controls and "+" stay; a face is made for a slot only when its type
+// changes, and a refresh that changes no type keeps every face.
+TEST_F (ChainPanelTest, AFaceIsMadeOnlyWhenItsSlotsTypeChanges)
 {
-    const auto before = childrenOf (probe.content());
-    ASSERT_EQ (before.size(), 451u);
-    for (int slot = 0; slot < numSlots; ++slot)
-        EXPECT_EQ (probe.slotControls (slot).size(), 56u);
+    const auto facesShown = [this]
+    {
+        std::vector<ModuleFace*> faces;
+        for (int slot = 0; slot < numSlots; ++slot)
+            faces.push_back (panel->getFace (slot));
+        return faces;
+    };
+    ASSERT_EQ (childrenOf (probe.content()).size(), 3u);
+    EXPECT_EQ (facesShown(), std::vector<ModuleFace*> (numSlots, nullptr));
 
     for (int type = 1; type <= 12; ++type)
         engine->addModule (ChainHandle::send (1), static_cast<ModuleType> (type)); // eight fit, the rest are refused
     panel->setSendIndex (1);
-    EXPECT_EQ (childrenOf (probe.content()), before);
+    const auto made = facesShown();
+    EXPECT_EQ (childrenOf (probe.content()).size(), 3u + numSlots);
+    for (int slot = 0; slot < numSlots; ++slot)
+    {
+        ASSERT_NE (made[(size_t) slot], nullptr) << slot;
+        EXPECT_EQ (made[(size_t) slot]->getType(), static_cast<ModuleType> (slot + 1));
+        EXPECT_EQ (made[(size_t) slot]->getSlot(), slot);
+        EXPECT_EQ (made[(size_t) slot]->getParentComponent(), &probe.content());
+    }
+
+    panel->refreshFromEngine();
+    panel->setInputSources (TapeEngine::buildInputSourceList ({ "L", "R" }));
+    EXPECT_EQ (facesShown(), made);
 
     engine->removeModule (ChainHandle::send (1), 3);
-    engine->addModule (ChainHandle::track (2), ModuleType::eq);
-    panel->setTrackIndex (2);
-    EXPECT_EQ (childrenOf (probe.content()), before);
+    panel->refreshFromEngine();
+    auto expected = made;
+    expected[3] = nullptr;
+    EXPECT_EQ (facesShown(), expected);
+    EXPECT_EQ (childrenOf (probe.content()).size(), 3u + numSlots - 1);
 
-    panel->setSendIndex (0);
-    panel->setInputSources (TapeEngine::buildInputSourceList ({ "L", "R" }));
-    EXPECT_EQ (childrenOf (probe.content()), before);
+    engine->addModule (ChainHandle::send (1), ModuleType::eq); // into the free slot
+    panel->refreshFromEngine();
+    ASSERT_NE (panel->getFace (3), nullptr);
+    EXPECT_EQ (panel->getFace (3)->getType(), ModuleType::eq);
+    expected[3] = panel->getFace (3);
+    EXPECT_EQ (facesShown(), expected);
+
+    panel->setSendIndex (0); // an empty chain
+    EXPECT_EQ (facesShown(), std::vector<ModuleFace*> (numSlots, nullptr));
+    EXPECT_EQ (childrenOf (probe.content()).size(), 3u);
 }
 
 TEST_F (ChainPanelTest, ANewPanelShowsTrackOnesChainWithItsInputStrip)
@@ -73,43 +99,63 @@ TEST_F (ChainPanelTest, ASendPanelHidesTheInputStripAndLeavesTheBoxAlone)
     EXPECT_EQ (engine->getInputSource (0), InputSource::monoChannel + 9);
 }
 
-// Which controls of a slot show for each slot type; every other slot shows nothing.
+// A slot of each type gets a face of its own with the type's controls, all shown; every
+// other slot has none.
 TEST_F (ChainPanelTest, EachModuleTypeShowsItsOwnControls)
 {
-    const std::vector<std::string> common { "bypass", "close", "handle" };
-    const std::map<int, std::vector<std::string>> rows {
-        { 0, {} },
-        { 1, { "filter" } },
-        { 2, { "eqGain", "eqQ", "eqFrequency" } },
-        { 3, { "compressor" } },
-        { 4, { "noiseGate" } },
-        { 5, { "limiter" } },
-        { 6, { "saturationMode", "saturationDrive" } },
-        { 7, { "delay", "delaySync" } },
-        { 8, { "reverb" } },
-        { 9, { "chorus", "chorusSync" } },
-        { 10, { "phaser", "phaserSync" } },
-        { 11, {} },
-        { 12, { "utility" } },
-        { 13, {} }, // a type the panel does not know: only the frame's own controls
+    struct Row
+    {
+        int type;
+        size_t controls; // the module's own, without the bypass, close and handle
+        std::vector<std::string> names;
+    };
+    const Row rows[] = {
+        { 1, 1, { "filter" } },
+        { 2, 18, { "eqGain", "eqQ", "eqFrequency" } },
+        { 3, 5, { "compressor" } },
+        { 4, 4, { "noiseGate" } },
+        { 5, 2, { "limiter" } },
+        { 6, 2, { "saturationMode", "saturationDrive" } },
+        { 7, 4, { "delay", "delaySync" } },
+        { 8, 3, { "reverb" } },
+        { 9, 6, { "chorus", "chorusSync" } },
+        { 10, 6, { "phaser", "phaserSync" } },
+        { 11, 0, {} },
+        { 12, 2, { "utility" } },
+        { 13, 0, {} }, // a type the panel does not know: only the frame's own controls
     };
 
     constexpr int slot = 3;
-    for (const auto& [type, shown] : rows)
+    const std::vector<std::string> common { "bypass", "close", "handle" };
+    for (const auto& row : rows)
     {
-        SCOPED_TRACE ("type " + std::to_string (type));
+        SCOPED_TRACE ("type " + std::to_string (row.type));
         std::vector<int> types (numSlots, 0);
-        types[slot] = type;
+        types[slot] = row.type;
         setTypes (trackChain (0), types);
         panel->refreshFromEngine();
 
         for (int s = 0; s < numSlots; ++s)
-            for (const auto& [name, control] : probe.slotControls (s))
-            {
-                const auto expected = s == slot && ((type != 0 && startsWithAny (name, common)) || startsWithAny (name, shown));
-                EXPECT_EQ (control->isVisible(), expected) << "slot " << s << " " << name;
-            }
+            EXPECT_EQ (panel->getFace (s) != nullptr, s == slot) << "slot " << s;
+        ASSERT_NE (panel->getFace (slot), nullptr);
+        EXPECT_EQ (panel->getFace (slot)->getControls().size(), row.controls);
+        EXPECT_EQ (panel->getFace (slot)->getControls().size(),
+                   (size_t) ChainGeometry::layoutFace (static_cast<ModuleType> (row.type), probe.faceBounds (0)).controlCount);
+
+        const auto controls = probe.slotControls (slot);
+        EXPECT_EQ (controls.size(), 3 + row.controls);
+        for (const auto& [name, control] : controls)
+        {
+            EXPECT_TRUE (startsWithAny (name, common) || startsWithAny (name, row.names)) << name;
+            EXPECT_TRUE (control->isVisible()) << name;
+            EXPECT_EQ (control->getParentComponent(), panel->getFace (slot)) << name;
+        }
     }
+
+    setTypes (trackChain (0), {});
+    panel->refreshFromEngine();
+    for (int s = 0; s < numSlots; ++s)
+        EXPECT_EQ (panel->getFace (s), nullptr) << "slot " << s;
 }
 
 TEST_F (ChainPanelTest, TheActiveListSkipsGaps)
@@ -121,11 +167,7 @@ TEST_F (ChainPanelTest, TheActiveListSkipsGaps)
     EXPECT_EQ (probe.activeSlots(), (std::vector<int> { 0, 2, 5 }));
     EXPECT_EQ (probe.activeTypes(), (std::vector<int> { 1, 7, 12 }));
     for (int gap : { 1, 3, 4, 6, 7 })
-    {
-        EXPECT_FALSE (probe.bypassButton (gap).isVisible()) << gap;
-        EXPECT_FALSE (probe.closeButton (gap).isVisible()) << gap;
-        EXPECT_FALSE (probe.dragHandle (gap).isVisible()) << gap;
-    }
+        EXPECT_EQ (panel->getFace (gap), nullptr) << gap;
     EXPECT_TRUE (probe.dragHandle (2).isVisible());
 }
 
@@ -157,12 +199,12 @@ TEST_F (ChainPanelTest, TempoSyncedKnobsTakeTheirRangeAndTextFromTheSyncState)
         const char* what;
         ModuleType type;
         std::function<void (TapeEngine&, ChainHandle, int slot)> setUp;
-        juce::Slider& (TrackControlChainProbe::*knob) (int, int);
-        juce::TextButton& (TrackControlChainProbe::*button) (int);
+        juce::Slider& (ChainPanelProbe::*knob) (int, int);
+        juce::TextButton& (ChainPanelProbe::*button) (int);
         double low, high, value, doubleClick;
         const char* text;
     };
-    using P = TrackControlChainProbe;
+    using P = ChainPanelProbe;
     const Row rows[] = {
         { "new delay: synced to a quarter", ModuleType::delay, [] (TapeEngine&, ChainHandle, int) {}, &P::delayKnob,
           &P::delaySyncButton, 0, 7, 2, 2, "1/4" },
@@ -245,21 +287,24 @@ TEST_F (ChainPanelTest, EveryControlShowsItsParameter)
 
 TEST_F (ChainPanelTest, KnobsAndSlidersDoubleClickToTheParametersDefault)
 {
+    setTypes (trackChain (0), { 1, 2, 3, 5, 6, 9, 12 });
+    panel->refreshFromEngine();
+
     // A sample of the families, each against the default the engine starts a module from.
     EXPECT_NEAR (probe.filterKnob (0).getDoubleClickReturnValue(), 0.0, 1e-6);
-    EXPECT_NEAR (probe.eqGainSlider (4, 5).getDoubleClickReturnValue(), 0.0, 1e-6);
-    EXPECT_NEAR (probe.eqQKnob (4, 5).getDoubleClickReturnValue(), 1.0, 1e-6);
-    EXPECT_NEAR (probe.compressorControl (1, 3).getDoubleClickReturnValue(), 120.0, 1e-6);
-    EXPECT_NEAR (probe.limiterKnob (1, 0).getDoubleClickReturnValue(), 0.0, 1e-6);
-    EXPECT_NEAR (probe.saturationDriveKnob (2).getDoubleClickReturnValue(), 0.35, 1e-6);
-    EXPECT_NEAR (probe.chorusKnob (7, 2).getDoubleClickReturnValue(), 700.0, 1e-6);
-    EXPECT_NEAR (probe.utilityKnob (7, 0).getDoubleClickReturnValue(), 0.0, 1e-6);
+    EXPECT_NEAR (probe.eqGainSlider (1, 5).getDoubleClickReturnValue(), 0.0, 1e-6);
+    EXPECT_NEAR (probe.eqQKnob (1, 5).getDoubleClickReturnValue(), 1.0, 1e-6);
+    EXPECT_NEAR (probe.compressorControl (2, 3).getDoubleClickReturnValue(), 120.0, 1e-6);
+    EXPECT_NEAR (probe.limiterKnob (3, 0).getDoubleClickReturnValue(), 0.0, 1e-6);
+    EXPECT_NEAR (probe.saturationDriveKnob (4).getDoubleClickReturnValue(), 0.35, 1e-6);
+    EXPECT_NEAR (probe.chorusKnob (5, 2).getDoubleClickReturnValue(), 700.0, 1e-6);
+    EXPECT_NEAR (probe.utilityKnob (6, 0).getDoubleClickReturnValue(), 0.0, 1e-6);
     EXPECT_NEAR (probe.inputGainKnob().getDoubleClickReturnValue(), 1.0, 1e-6);
 
-    EXPECT_EQ (probe.compressorControl (0, 4).getSliderStyle(), juce::Slider::LinearVertical);
-    EXPECT_EQ (probe.eqGainSlider (0, 0).getSliderStyle(), juce::Slider::LinearVertical);
-    EXPECT_EQ (probe.compressorControl (0, 3).getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
-    EXPECT_EQ (probe.compressorControl (0, 3).getTextBoxPosition(), juce::Slider::NoTextBox);
+    EXPECT_EQ (probe.compressorControl (2, 4).getSliderStyle(), juce::Slider::LinearVertical);
+    EXPECT_EQ (probe.eqGainSlider (1, 0).getSliderStyle(), juce::Slider::LinearVertical);
+    EXPECT_EQ (probe.compressorControl (2, 3).getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+    EXPECT_EQ (probe.compressorControl (2, 3).getTextBoxPosition(), juce::Slider::NoTextBox);
 }
 
 TEST_F (ChainPanelTest, DefaultEqBandsReadAsTheirFrequencies)
@@ -292,28 +337,37 @@ TEST_F (ChainPanelTest, AccentColoursByControlGroup)
         const auto accent = juce::Colour (shown.accent);
         EXPECT_EQ (panel->getAccentColour(), accent);
 
-        for (int slot : { 0, 7 })
+        // Every type once, in two chains' worth; the faces are made by the refresh.
+        const auto shownChain = shown.send < 0 ? ChainHandle::track (2) : ChainHandle::send (shown.send);
+        setTypes (*engine->getChain (shownChain), { 1, 2, 3, 4, 5, 6, 7, 8 });
+        panel->refreshFromEngine();
+        for (auto* knob : { &probe.inputGainKnob(), &probe.filterKnob (0), &probe.eqQKnob (1, 5), &probe.noiseGateKnob (3, 0),
+                            &probe.limiterKnob (4, 1), &probe.saturationDriveKnob (5), &probe.delayKnob (6, 0),
+                            &probe.reverbKnob (7, 2) })
         {
-            for (auto* knob : { &probe.inputGainKnob(), &probe.filterKnob (slot), &probe.eqQKnob (slot, 5),
-                                &probe.noiseGateKnob (slot, 0), &probe.limiterKnob (slot, 1), &probe.saturationDriveKnob (slot),
-                                &probe.delayKnob (slot, 0), &probe.reverbKnob (slot, 2), &probe.chorusKnob (slot, 4),
-                                &probe.phaserKnob (slot, 0), &probe.utilityKnob (slot, 1) })
-            {
-                EXPECT_EQ (knob->findColour (S::rotarySliderFillColourId), accent);
-                EXPECT_EQ (knob->findColour (S::thumbColourId), AppColours::white);
-            }
-            EXPECT_EQ (probe.eqGainSlider (slot, 3).findColour (S::thumbColourId), accent);
-            for (int i = 0; i < 4; ++i)
-            {
-                EXPECT_EQ (probe.compressorControl (slot, i).findColour (S::thumbColourId), accent);
-                EXPECT_EQ (probe.compressorControl (slot, i).findColour (S::rotarySliderFillColourId), lookFill);
-            }
-            auto& makeup = probe.compressorControl (slot, 4);
-            EXPECT_EQ (makeup.findColour (S::trackColourId), accent);
-            EXPECT_EQ (makeup.findColour (S::backgroundColourId).getARGB(), 0x2effffffu);
-            EXPECT_EQ (makeup.findColour (S::thumbColourId), AppColours::white);
-            EXPECT_EQ (probe.bypassButton (slot).getAccentColour(), accent);
-            EXPECT_EQ (probe.saturationModeButton (slot).getAccentColour(), accent);
+            EXPECT_EQ (knob->findColour (S::rotarySliderFillColourId), accent);
+            EXPECT_EQ (knob->findColour (S::thumbColourId), AppColours::white);
+        }
+        EXPECT_EQ (probe.eqGainSlider (1, 3).findColour (S::thumbColourId), accent);
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ (probe.compressorControl (2, i).findColour (S::thumbColourId), accent);
+            EXPECT_EQ (probe.compressorControl (2, i).findColour (S::rotarySliderFillColourId), lookFill);
+        }
+        auto& makeup = probe.compressorControl (2, 4);
+        EXPECT_EQ (makeup.findColour (S::trackColourId), accent);
+        EXPECT_EQ (makeup.findColour (S::backgroundColourId).getARGB(), 0x2effffffu);
+        EXPECT_EQ (makeup.findColour (S::thumbColourId), AppColours::white);
+        EXPECT_EQ (probe.saturationModeButton (5).getAccentColour(), accent);
+        for (int slot = 0; slot < numSlots; ++slot)
+            EXPECT_EQ (probe.bypassButton (slot).getAccentColour(), accent) << slot;
+
+        setTypes (*engine->getChain (shownChain), { 9, 10, 12 });
+        panel->refreshFromEngine();
+        for (auto* knob : { &probe.chorusKnob (0, 4), &probe.chorusKnob (0, 0), &probe.phaserKnob (1, 0), &probe.utilityKnob (2, 1) })
+        {
+            EXPECT_EQ (knob->findColour (S::rotarySliderFillColourId), accent);
+            EXPECT_EQ (knob->findColour (S::thumbColourId), AppColours::white);
         }
     }
 }
@@ -323,6 +377,7 @@ TEST_F (ChainPanelTest, TheAccentFollowsTheStoredTrackColour)
     auto& settings = AppSettings::getInstance();
     settings.configureStorage();
     settings.setTrackColourArgb (1, 0xff123456);
+    setTypes (trackChain (1), { 0, 0, 0, 1 });
 
     panel->setTrackIndex (1);
     EXPECT_EQ (panel->getAccentColour().getARGB(), 0xff123456u);
@@ -358,6 +413,7 @@ int wrapEveryCallback (juce::Component& content, int& fired)
 
     for (auto* child : content.getChildren())
     {
+        wrapped += wrapEveryCallback (*child, fired);
         if (auto* slider = dynamic_cast<juce::Slider*> (child))
             for (auto* callback : { &slider->onValueChange, &slider->onDragStart, &slider->onDragEnd })
                 counting (*callback);
@@ -379,11 +435,20 @@ int wrapEveryCallback (juce::Component& content, int& fired)
 // input source falls back to another one.
 TEST_F (ChainPanelTest, ARefreshFiresNoCallback)
 {
+    // Every chain shown holds the same types in the same slots, so that the faces made for the
+    // first are the faces of all (a slot whose type changes gets a face of its own).
+    const ModuleType types[] = { ModuleType::delay, ModuleType::chorus, ModuleType::phaser, ModuleType::eq,
+                                 ModuleType::saturation, ModuleType::compressor, ModuleType::utility, ModuleType::filter };
+    for (auto chain : { ChainHandle::track (0), ChainHandle::track (1), ChainHandle::send (2) })
+        for (auto type : types)
+            engine->addModule (chain, type);
+    panel->refreshFromEngine();
+
     int fired = 0;
-    ASSERT_GT (wrapEveryCallback (probe.content(), fired), 1000);
+    ASSERT_GT (wrapEveryCallback (probe.content(), fired), 150);
 
     // The counters do count.
-    probe.filterKnob (0).setValue (0.5, juce::sendNotificationSync);
+    probe.filterKnob (7).setValue (0.5, juce::sendNotificationSync);
     probe.inputSourceBox().addItem ("x", 99);
     probe.inputSourceBox().setSelectedId (99, juce::sendNotificationSync);
     ASSERT_EQ (fired, 2);
@@ -391,9 +456,6 @@ TEST_F (ChainPanelTest, ARefreshFiresNoCallback)
 
     const auto fillChain = [this]
     {
-        for (auto type : { ModuleType::delay, ModuleType::chorus, ModuleType::phaser, ModuleType::eq, ModuleType::saturation,
-                           ModuleType::compressor, ModuleType::utility, ModuleType::filter })
-            engine->addModule (panel->getShownChain(), type);
         engine->setDelaySync (panel->getShownChain(), 0, false);       // the time knob leaves 0..7 for 20..2000
         engine->setDelayTime (panel->getShownChain(), 0, 1500.0f);
         engine->setChorusSync (panel->getShownChain(), 1, true);       // the rate knob leaves 0.05..10 for 0..7
@@ -422,6 +484,8 @@ TEST_F (ChainPanelTest, ARefreshFiresNoCallback)
     fillChain();
     engine->removeModule (panel->getShownChain(), 2);
     engine->moveModule (panel->getShownChain(), 0, 6);
+    panel->refreshFromEngine();
+    wrapEveryCallback (probe.content(), fired); // the faces just made too
     panel->refreshFromEngine();
     panel->setTrackIndex (0);
     panel->setInputSources ({});

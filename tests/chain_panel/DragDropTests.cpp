@@ -33,7 +33,7 @@ TEST_F (DropTest, OnlyItsOwnHandlesAreTaken)
     auto otherPanel = makePanel();
     setTypes (sendChain (2), { F, 0, E, 0, U });
     otherPanel->setSendIndex (2);
-    TrackControlChainProbe other { *otherPanel };
+    ChainPanelProbe other { *otherPanel };
 
     struct Row
     {
@@ -147,11 +147,12 @@ TEST_F (DropTest, ADropMovesTheModuleBeforeTheFaceUnderThePointer)
 TEST_F (DropTest, ADropOfAModuleNoLongerShownMovesNothing)
 {
     auto& content = probe.content();
-    content.itemDragEnter (fromHandle (0, 500));
+    const auto drag = fromHandle (0, 500); // from the face the refresh retires
+    content.itemDragEnter (drag);
     engine->removeModule (ChainHandle::send (1), 0);
     panel->refreshFromEngine();
 
-    content.itemDropped (fromHandle (0, 500));
+    content.itemDropped (drag);
     EXPECT_EQ (typesOf (sendChain (1)), (std::vector<int> { 0, 0, E, 0, U, 0, 0, 0 }));
     EXPECT_EQ (content.dropIndex, -1);
 }

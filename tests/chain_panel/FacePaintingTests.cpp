@@ -22,8 +22,8 @@ struct Painted
     int shapes = 0, glyphRuns = 0;
 };
 
-// The content's own painting (the faces), without the controls over it.
-Painted paintFaces (TrackControlChainProbe& probe)
+// The content's own painting and the faces', without the controls over them.
+Painted paintFaces (ChainPanelProbe& probe)
 {
     auto& content = probe.content();
     Painted painted;
@@ -33,6 +33,14 @@ Painted paintFaces (TrackControlChainProbe& probe)
     {
         juce::Graphics g (context);
         content.paint (g);
+        for (auto slot : probe.panel.getActiveSlots())
+        {
+            auto& face = probe.face (slot);
+            const juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (face.getBounds()); // as JUCE clips a child
+            g.setOrigin (face.getPosition());
+            face.paint (g);
+        }
     }
     painted.faults = context.faults;
     painted.shapes = context.shapes;
@@ -41,7 +49,7 @@ Painted paintFaces (TrackControlChainProbe& probe)
 }
 
 // The content with its controls, as the window shows it.
-juce::Image snapshotOf (TrackControlChainProbe& probe)
+juce::Image snapshotOf (ChainPanelProbe& probe)
 {
     return probe.content().createComponentSnapshot (probe.content().getLocalBounds(), true);
 }
@@ -225,7 +233,7 @@ TEST_F (ChainPanelTest, TheEqRailShowsAboveTheThumb)
 {
     setTypes (sendChain (0), { 2 });
     panel->setSendIndex (0);
-    const auto slider = probe.eqGainSlider (0, 2).getBounds();
+    const auto slider = probe.inContent (probe.eqGainSlider (0, 2));
     ASSERT_EQ (probe.eqGainSlider (0, 2).getValue(), 0.0); // the thumb in the middle
     const auto shown = snapshotOf (probe);
     const auto rail = shown.getPixelAt (slider.getCentreX() - 1, slider.getY() + 14).getBrightness();
@@ -239,7 +247,7 @@ TEST_F (ChainPanelTest, TheModulationPicturesMove)
 {
     double nowMs = 1000.0;
     auto clocked = makePanel ([&nowMs] { return nowMs; });
-    TrackControlChainProbe timed { *clocked };
+    ChainPanelProbe timed { *clocked };
     setTypes (sendChain (2), { chorus, phaser });
     clocked->setSendIndex (2);
 
@@ -273,7 +281,7 @@ TEST_F (ChainPanelTest, FacesRenderForALook)
 {
     double nowMs = 1000.0;
     auto clocked = makePanel ([&nowMs] { return nowMs; });
-    TrackControlChainProbe shown { *clocked };
+    ChainPanelProbe shown { *clocked };
     clocked->setSize (2400, 236); // every face in view: no scroll bar
 
     setTypes (trackChain (1), { 1, 2, 3, 4, 5, 6, 7, 8 });
@@ -313,7 +321,7 @@ TEST_F (ChainPanelTest, FacesRenderForALook)
             for (int entry = 0; entry < shown.activeCount(); ++entry)
             {
                 const auto face = shown.faceBounds (entry);
-                const auto title = TrackControlChain::moduleTypeName (static_cast<ModuleType> (shown.activeTypes()[(size_t) entry]));
+                const auto title = moduleTypeName (static_cast<ModuleType> (shown.activeTypes()[(size_t) entry]));
                 keepSnapshot (image.getClippedImage (face.expanded (2).getIntersection (image.getBounds())),
                               "face-" + title.removeCharacters (" ") + frame);
             }

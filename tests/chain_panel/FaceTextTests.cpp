@@ -1,6 +1,7 @@
 // The value texts and titles of the module faces.
 #include "chain/ModuleFaceText.h"
-#include "chain/TrackControlChain.h"
+#include "chain/ModuleFace.h"
+#include "chain/faces/EqFace.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ TEST (FaceText, SpectrumLabels)
 // The EQ's band frequencies and the Chorus's and Phaser's centre read as the frequency fields do.
 TEST (FaceText, CentreFrequency)
 {
-    expectTexts (TrackControlChain::formatFrequency, { { 700.0f, "700" }, { 1500.0f, "1.5k" }, { 2000.0f, "2k" } });
+    expectTexts (EqFace::formatFrequency, { { 700.0f, "700" }, { 1500.0f, "1.5k" }, { 2000.0f, "2k" } });
 }
 
 TEST (FaceText, FilterMode)
@@ -90,5 +91,5 @@ TEST (FaceText, Titles)
         { 0, "" },       { 13, "" },      { -1, "" },
     };
     for (const auto& [type, title] : rows)
-        EXPECT_EQ (TrackControlChain::moduleTypeName (static_cast<ModuleType> (type)), title) << "type " << type;
+        EXPECT_EQ (moduleTypeName (static_cast<ModuleType> (type)), title) << "type " << type;
 }

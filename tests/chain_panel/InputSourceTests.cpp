@@ -75,7 +75,7 @@ TEST_F (ChainPanelTest, TheBoxHoldsEveryOptionThatHasAText)
 // Track 3's menu: its own output is there but disabled; the stored source carries the tick.
 TEST_F (ChainPanelTest, TheInputMenuDisablesTheOwnOutputAndTicksTheSource)
 {
-    const auto menu = TrackControlChainProbe::buildInputSourceMenu (deviceWith ({ "A", "", "C" }), 2, mono (2));
+    const auto menu = ChainPanelProbe::buildInputSourceMenu (deviceWith ({ "A", "", "C" }), 2, mono (2));
     EXPECT_EQ (itemsOf (menu), (std::vector<ItemSeen> {
                                    { 1, "Stereo 1/2", true, false },
                                    { mono (0) + 1, "Mono 1 - A", true, false },
@@ -89,7 +89,7 @@ TEST_F (ChainPanelTest, TheInputMenuDisablesTheOwnOutputAndTicksTheSource)
                                }));
 
     const auto unnamed = optionList ({ { pair (0), "" }, { master, "Master" } });
-    EXPECT_EQ (itemsOf (TrackControlChainProbe::buildInputSourceMenu (unnamed, 0, master)),
+    EXPECT_EQ (itemsOf (ChainPanelProbe::buildInputSourceMenu (unnamed, 0, master)),
                (std::vector<ItemSeen> { { master + 1, "Master", true, true } }));
 }
 
@@ -98,16 +98,16 @@ TEST_F (ChainPanelTest, AChosenSourceReachesTheTrack)
     panel->setTrackIndex (1);
     panel->setInputSources (deviceWith ({ "L", "R" }));
 
-    TrackControlChainProbe::inputSourceMenuFinished (panel.get(), master + 1);
+    ChainPanelProbe::inputSourceMenuFinished (panel.get(), master + 1);
     EXPECT_EQ (engine->getInputSource (1), master);
     EXPECT_EQ (probe.inputSourceBox().getText(), "Master");
 
-    TrackControlChainProbe::inputSourceMenuFinished (panel.get(), trackOut (3) + 1);
+    ChainPanelProbe::inputSourceMenuFinished (panel.get(), trackOut (3) + 1);
     EXPECT_EQ (engine->getInputSource (1), trackOut (3));
     EXPECT_EQ (engine->getInputSource (0), 0); // no other track
 
     // Dismissed: nothing changes.
-    TrackControlChainProbe::inputSourceMenuFinished (panel.get(), 0);
+    ChainPanelProbe::inputSourceMenuFinished (panel.get(), 0);
     EXPECT_EQ (engine->getInputSource (1), trackOut (3));
     EXPECT_EQ (probe.inputSourceBox().getText(), "Track 4");
 }
@@ -121,7 +121,7 @@ TEST_F (ChainPanelTest, TheOwnOutputIsRefused)
     engine->setInputSource (1, mono (1));
     panel->refreshFromEngine();
 
-    TrackControlChainProbe::inputSourceMenuFinished (panel.get(), trackOut (1) + 1);
+    ChainPanelProbe::inputSourceMenuFinished (panel.get(), trackOut (1) + 1);
     EXPECT_EQ (engine->getInputSource (1), mono (1));
     EXPECT_EQ (probe.inputSourceBox().getSelectedId(), mono (1) + 1);
 
@@ -134,7 +134,7 @@ TEST_F (ChainPanelTest, SendPanelsOpenNoInputMenuAndStoreNoSource)
 {
     panel->setInputSources (deviceWith ({ "L", "R" }));
     panel->setSendIndex (0);
-    TrackControlChainProbe::inputSourceMenuFinished (panel.get(), master + 1);
+    ChainPanelProbe::inputSourceMenuFinished (panel.get(), master + 1);
     EXPECT_EQ (engine->getInputSource (0), 0);
 
     panel->showInputSourceMenu(); // returns without a menu
@@ -187,7 +187,7 @@ TEST_F (ChainPanelTest, AMissingSourceFallsBackOnlyToADeviceInput)
 TEST_F (ChainPanelTest, ASourceKeptWithoutADeviceIsShownWhenTheDeviceReturns)
 {
     panel->setInputSources (deviceWith ({ "L", "R", "L2", "R2" }));
-    TrackControlChainProbe::inputSourceMenuFinished (panel.get(), pair (1) + 1);
+    ChainPanelProbe::inputSourceMenuFinished (panel.get(), pair (1) + 1);
     ASSERT_EQ (engine->getInputSource (0), pair (1));
 
     panel->setInputSources (deviceWith ({}));

@@ -273,7 +273,7 @@ TEST_F (ChainPanelTest, EveryShownControlSitsInsideItsFace)
             {
                 if (! control->isVisible())
                     continue;
-                const auto bounds = control->getBounds();
+                const auto bounds = probe.inContent (*control);
                 EXPECT_GE (bounds.getWidth(), 0) << name;
                 EXPECT_GE (bounds.getHeight(), 0) << name;
                 EXPECT_GT (bounds.getWidth() * bounds.getHeight(), 0) << name;
@@ -328,11 +328,11 @@ TEST_F (ChainPanelTest, EachControlSitsWhereItsFacePutsIt)
     for (const auto& row : rows)
     {
         const auto face = probe.faceBounds (row.entry);
-        EXPECT_EQ (row.control.getBounds(), row.withinFace + face.getPosition()) << row.name;
+        EXPECT_EQ (probe.inContent (row.control), row.withinFace + face.getPosition()) << row.name;
         EXPECT_TRUE (row.control.isVisible()) << row.name;
     }
     EXPECT_EQ (probe.faceBounds (1).getX(), 270); // after the compressor's 260 and a gap of 10
-    EXPECT_FALSE (probe.dragHandle (1).isVisible()); // the empty slot's
+    EXPECT_EQ (panel->getFace (1), nullptr); // the empty slot has no face, no handle
 }
 
 // Eight modules of different types on a PRE-TAPE panel with its input strip and on a send
@@ -386,7 +386,7 @@ TEST_F (ChainPanelTest, FaceButtonsShowTheirState)
         return button.createComponentSnapshot (button.getLocalBounds(), false);
     };
 
-    TrackControlChain::BypassButton bypass;
+    BypassButton bypass;
     bypass.setAccentColour (accent);
     auto running = draw (bypass, 10, 10);
     EXPECT_EQ (running.getPixelAt (5, 5), accent);
@@ -395,13 +395,13 @@ TEST_F (ChainPanelTest, FaceButtonsShowTheirState)
     EXPECT_EQ (bypassed.getPixelAt (5, 5), AppColours::background);
     EXPECT_GT (bypassed.getPixelAt (5, 0).getGreen(), 0x60); // the ring
 
-    TrackControlChain::SaturationModeButton heavy;
+    SaturationModeButton heavy;
     heavy.setAccentColour (accent);
     EXPECT_EQ (draw (heavy, 68, 20).getPixelAt (4, 10), AppColours::background);
     heavy.setToggleState (true, juce::dontSendNotification);
     EXPECT_EQ (draw (heavy, 68, 20).getPixelAt (4, 10), accent);
 
-    TrackControlChain::CloseButton close;
+    CloseButton close;
     const auto cross = draw (close, 18, 18);
     EXPECT_GT (cross.getPixelAt (9, 9).getBrightness(), 0.8f);
     EXPECT_EQ (cross.getPixelAt (9, 3), AppColours::background);

@@ -130,15 +130,15 @@ TEST_F (ChainPanelTest, AddRemoveAndMoveOnTheShownChain)
     {
         const char* what;
         std::vector<int> before;
-        std::function<int (TrackControlChain&)> edit; // returns what the edit returned, or 0
+        std::function<int (ChainPanel&)> edit; // returns what the edit returned, or 0
         int result;
         std::vector<int> after;
         std::vector<int> resets;
     };
     TapeEngine& e = *engine;
-    const auto add = [&e] (int type) { return [&e, type] (TrackControlChain& p) { return e.addModule (p.getShownChain(), static_cast<ModuleType> (type)); }; };
-    const auto remove = [&e] (int slot) { return [&e, slot] (TrackControlChain& p) { e.removeModule (p.getShownChain(), slot); return 0; }; };
-    const auto move = [&e] (int from, int to) { return [&e, from, to] (TrackControlChain& p) { e.moveModule (p.getShownChain(), from, to); return 0; }; };
+    const auto add = [&e] (int type) { return [&e, type] (ChainPanel& p) { return e.addModule (p.getShownChain(), static_cast<ModuleType> (type)); }; };
+    const auto remove = [&e] (int slot) { return [&e, slot] (ChainPanel& p) { e.removeModule (p.getShownChain(), slot); return 0; }; };
+    const auto move = [&e] (int from, int to) { return [&e, from, to] (ChainPanel& p) { e.moveModule (p.getShownChain(), from, to); return 0; }; };
 
     const Row rows[] = {
         { "add to an empty chain", {}, add (F), 0, { F, 0, 0, 0, 0, 0, 0, 0 }, { 0 } },
@@ -234,7 +234,7 @@ TEST_F (ChainPanelTest, TheAddMenuListsTwelveTypesInItsOwnOrder)
         { 11, "Phaser", ModuleType::phaser },      { 12, "Chorus", ModuleType::chorus },
     };
 
-    auto menu = TrackControlChainProbe::buildAddModuleMenu();
+    auto menu = ChainPanelProbe::buildAddModuleMenu();
     size_t index = 0;
     for (juce::PopupMenu::MenuItemIterator items (menu); items.next(); ++index)
     {
@@ -246,12 +246,12 @@ TEST_F (ChainPanelTest, TheAddMenuListsTwelveTypesInItsOwnOrder)
         EXPECT_FALSE (item.isTicked);
         EXPECT_FALSE (item.isSeparator);
         EXPECT_EQ (item.subMenu, nullptr);
-        EXPECT_EQ (TrackControlChainProbe::moduleTypeForMenuItem (item.itemID), expected[index].type);
+        EXPECT_EQ (ChainPanelProbe::moduleTypeForMenuItem (item.itemID), expected[index].type);
     }
     EXPECT_EQ (index, std::size (expected));
 
     for (int id : { 0, -1, 13 })
-        EXPECT_EQ (TrackControlChainProbe::moduleTypeForMenuItem (id), ModuleType::empty) << id;
+        EXPECT_EQ (ChainPanelProbe::moduleTypeForMenuItem (id), ModuleType::empty) << id;
 }
 
 // The menu's answer adds and refreshes; a dismissed menu does neither. A refresh shows as a
@@ -263,12 +263,12 @@ TEST_F (ChainPanelTest, TheAddMenusAnswer)
     panel->refreshFromEngine();
     engine->setFilterAmount (ChainHandle::send (0), 0, 0.5f);
 
-    TrackControlChainProbe::addModuleMenuFinished (panel.get(), 0);
+    ChainPanelProbe::addModuleMenuFinished (panel.get(), 0);
     EXPECT_EQ (typesOf (sendChain (0)), (std::vector<int> { F, 0, 0, 0, 0, 0, 0, 0 }));
     EXPECT_DOUBLE_EQ (probe.filterKnob (0).getValue(), 0.0);
 
-    TrackControlChainProbe::addModuleMenuFinished (panel.get(), 9);
-    TrackControlChainProbe::addModuleMenuFinished (panel.get(), 12);
+    ChainPanelProbe::addModuleMenuFinished (panel.get(), 9);
+    ChainPanelProbe::addModuleMenuFinished (panel.get(), 12);
     EXPECT_EQ (typesOf (sendChain (0)), (std::vector<int> { F, U, 9, 0, 0, 0, 0, 0 }));
     EXPECT_DOUBLE_EQ (probe.filterKnob (0).getValue(), 0.5);
     EXPECT_EQ (probe.activeCount(), 3);
@@ -277,7 +277,7 @@ TEST_F (ChainPanelTest, TheAddMenusAnswer)
     // A full chain refuses the module and still refreshes.
     setTypes (sendChain (0), { F, U, 9, F, F, F, F, F });
     engine->setFilterAmount (ChainHandle::send (0), 0, -0.5f);
-    TrackControlChainProbe::addModuleMenuFinished (panel.get(), 7);
+    ChainPanelProbe::addModuleMenuFinished (panel.get(), 7);
     EXPECT_EQ (typesOf (sendChain (0)), (std::vector<int> { F, U, 9, F, F, F, F, F }));
     EXPECT_DOUBLE_EQ (probe.filterKnob (0).getValue(), -0.5);
     EXPECT_FALSE (probe.addModuleButton().isEnabled());
@@ -286,9 +286,9 @@ TEST_F (ChainPanelTest, TheAddMenusAnswer)
 TEST_F (ChainPanelTest, AnAnswerForAPanelThatIsGoneIsDropped)
 {
     panel->setSendIndex (0);
-    juce::Component::SafePointer<TrackControlChain> gone (panel.get());
+    juce::Component::SafePointer<ChainPanel> gone (panel.get());
     panel.reset();
-    TrackControlChainProbe::addModuleMenuFinished (gone, 1);
+    ChainPanelProbe::addModuleMenuFinished (gone, 1);
     EXPECT_EQ (engine->countModules (ChainHandle::send (0)), 0);
     EXPECT_EQ (engine->countModules (ChainHandle::track (0)), 0);
 }

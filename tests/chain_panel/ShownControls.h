@@ -4,10 +4,10 @@
 // face's ("compressor2[1]": the element, then the slot) and the "+" button.
 #include "chain_panel/ChainPanelProbe.h"
 
-inline std::vector<TrackControlChainProbe::Named> shownStripControls (TrackControlChainProbe& probe)
+inline std::vector<ChainPanelProbe::Named> shownStripControls (ChainPanelProbe& probe)
 {
-    std::vector<TrackControlChainProbe::Named> shown;
-    const auto keepIfShown = [&shown] (TrackControlChainProbe::Named named)
+    std::vector<ChainPanelProbe::Named> shown;
+    const auto keepIfShown = [&shown] (ChainPanelProbe::Named named)
     {
         if (named.control->isVisible())
             shown.push_back (std::move (named));

@@ -16,10 +16,10 @@ TEST_F (AnimationOnScreenTest, TheChorusPictureMovesOnScreen)
 
     auto& content = probe.content();
     const auto face = probe.faceBounds (0);
-    const auto display = FaceGeometry::modulationDisplay (face, probe.chorusKnob (0, 4).getX());
+    const auto display = FaceGeometry::modulationDisplay (face, probe.inContent (probe.chorusKnob (0, 4)).getX());
     const auto picture = content.localAreaToGlobal (juce::Rectangle<int> (display.left, display.top - 16, display.width,
                                                                           display.height + 32));
-    const auto knobs = content.localAreaToGlobal (probe.chorusKnob (0, 1).getBounds());
+    const auto knobs = content.localAreaToGlobal (probe.inContent (probe.chorusKnob (0, 1)));
     const auto whole = window.getScreenBounds();
 
     testenv::pumpFor (100);

@@ -48,12 +48,12 @@ struct WheelOnScreenTest : panelwindow::PanelWindowTest
 
     // Brings the control into view, moves the pointer onto it and turns the wheel by one notch
     // the way the strip can still go: down (on to the right) unless it is at its end.
-    void notchOver (const TrackControlChainProbe::Named& named, bool sendChainShown, int index)
+    void notchOver (const ChainPanelProbe::Named& named, bool sendChainShown, int index)
     {
         SCOPED_TRACE (named.name);
         auto& control = *named.control;
         auto& viewport = probe.viewport();
-        const auto start = juce::jlimit (0, room(), control.getBounds().getCentreX() - viewport.getViewWidth() / 2);
+        const auto start = juce::jlimit (0, room(), probe.inContent (control).getCentreX() - viewport.getViewWidth() / 2);
         viewport.setViewPosition (start, 0);
         const auto down = start < room();
         const auto before = snapshotOf (*engine, sendChainShown, index);

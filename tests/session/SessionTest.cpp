@@ -13,7 +13,7 @@
 #include "app/AppColours.h"
 #include "app/AppTypeface.h"
 #include "chain/ChainGeometry.h"
-#include "chain/TrackControlChain.h"
+#include "chain/ChainPanel.h"
 #include "engine/AppSettings.h"
 #include "engine/AudioDeviceController.h"
 #include "engine/MixerLaw.h"
@@ -185,9 +185,9 @@ struct Session : ProgramRig
 
     // A panel as the program draws it at the panels' size, on an engine set up as the
     // program's should be; for a chain panel, `show` picks and edits its chain.
-    static juce::Image renderChainPanel (TapeEngine& model, const std::function<void (TrackControlChain&)>& show)
+    static juce::Image renderChainPanel (TapeEngine& model, const std::function<void (ChainPanel&)>& show)
     {
-        TrackControlChain panel (model);
+        ChainPanel panel (model);
         show (panel);
         panel.refreshFromEngine();
         panel.setSize (mainLayout().panels.getWidth(), mainLayout().panels.getHeight());
@@ -458,7 +458,7 @@ void Session::recordsThroughAChain()
     TapeEngine model;
     model.setBpm (sessionBpm);
     auto& expected = secondTrackChain;
-    expected = renderChainPanel (model, [&model] (TrackControlChain& panel)
+    expected = renderChainPanel (model, [&model] (ChainPanel& panel)
     {
         panel.setTrackIndex (1);
         juce::StringArray names;
@@ -640,7 +640,7 @@ void Session::mixesThroughASend()
     ASSERT_NO_FATAL_FAILURE (chooseFromMenu (8)); // Filter, EQ, ..., Delay, Reverb
 
     TapeEngine model;
-    const auto expectedSend = renderChainPanel (model, [&model] (TrackControlChain& panel)
+    const auto expectedSend = renderChainPanel (model, [&model] (ChainPanel& panel)
     {
         panel.setSendIndex (0);
         model.addModule (panel.getShownChain(), ModuleType::reverb);

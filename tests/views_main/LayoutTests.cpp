@@ -119,7 +119,7 @@ TEST_F (MainComponentRig, PanelsShowTheirChainsAndPreTapeFollowsTheSelectedTrack
         engine().setInputSource (track, InputSource::trackOutput + (track + 1) % numTracks);
     }
 
-    TrackControlChainProbe preTape { main->getPreTapeChain() };
+    ChainPanelProbe preTape { main->getPreTapeChain() };
     auto& sources = preTape.inputSourceBox();
     for (const int track : { 2, 3, 0 })
     {
@@ -135,6 +135,6 @@ TEST_F (MainComponentRig, PanelsShowTheirChainsAndPreTapeFollowsTheSelectedTrack
     ASSERT_EQ (sources.getNumItems(), numTracks + 1);
     EXPECT_EQ (sources.getItemText (numTracks), "Master");
     for (int send = 0; send < numSends; ++send)
-        EXPECT_EQ (TrackControlChainProbe { main->getSendChain (send) }.inputSourceBox().getNumItems(), 0)
+        EXPECT_EQ (ChainPanelProbe { main->getSendChain (send) }.inputSourceBox().getNumItems(), 0)
             << "send panels never get a list";
 }

@@ -127,7 +127,7 @@ TEST (MainWindowOnJack, PreTapeOffersTheOpenDevicesInputsAfterStartAndAfterAChan
 
     // Stereo pairs, then mono inputs, then the four tracks and the master.
     const auto optionsFor = [] (int inputs) { return inputs / 2 + inputs + numTracks + 1; };
-    auto& sources = TrackControlChainProbe { main->getPreTapeChain() }.inputSourceBox();
+    auto& sources = ChainPanelProbe { main->getPreTapeChain() }.inputSourceBox();
     const auto wanted = AudioDeviceController::numInputChannelsWanted;
     EXPECT_TRUE (testenv::pumpUntil ([&] { return sources.getNumItems() == optionsFor (wanted); }, 10000.0))
         << sources.getNumItems() << " sources after the start";

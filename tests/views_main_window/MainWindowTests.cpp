@@ -278,7 +278,7 @@ TEST_F (MainWindowTest, ReturnInAnEqFrequencyFieldStoresItAndGivesTheKeysBack)
 {
     ASSERT_GE (main->getEngine().addModule (main->getPreTapeChain().getShownChain(), ModuleType::eq), 0);
     main->getPreTapeChain().refreshFromEngine();
-    auto& field = TrackControlChainProbe { main->getPreTapeChain() }.eqFrequencyEditor (0, 1);
+    auto& field = ChainPanelProbe { main->getPreTapeChain() }.eqFrequencyEditor (0, 1);
     clickAt (main->getLocalPoint (&field, field.getLocalBounds().getCentre()));
     ASSERT_TRUE (testenv::pumpUntil ([&field] { return field.hasKeyboardFocus (false); })) << "the field did not take the keyboard";
 

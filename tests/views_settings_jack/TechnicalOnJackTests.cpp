@@ -54,7 +54,7 @@ protected:
 
     juce::AudioDeviceManager& manager() { return main->getDeviceController().getDeviceManager(); }
     TechnicalSettingsSection& section() { return dialog->getTechnicalSection(); }
-    juce::StringArray preTapeSources() { return itemTexts (TrackControlChainProbe { main->getPreTapeChain() }.inputSourceBox()); }
+    juce::StringArray preTapeSources() { return itemTexts (ChainPanelProbe { main->getPreTapeChain() }.inputSourceBox()); }
 
     juce::ScopedJuceInitialiser_GUI gui;
     std::unique_ptr<MainComponent> main;
