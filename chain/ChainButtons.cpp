@@ -1,6 +1,7 @@
 #include "chain/FaceButtons.h"
 
 #include "app/AppTypeface.h"
+#include "app/ThemePainting.h"
 #include "chain/ChainColours.h"
 
 #include <algorithm>
@@ -9,11 +10,6 @@ namespace
 {
 constexpr float buttonCorner = 6.0f;
 
-// Half a pixel in, so a one-pixel outline falls on whole pixels.
-juce::Rectangle<float> insetOf (const juce::Component& button)
-{
-    return { 0.5f, 0.5f, (float) std::max (0, button.getWidth() - 1), (float) std::max (0, button.getHeight() - 1) };
-}
 } // namespace
 
 ModuleDragHandle::ModuleDragHandle (int slotToDrag) : slot (slotToDrag)
@@ -38,7 +34,7 @@ BypassButton::BypassButton()
 
 void BypassButton::paintButton (juce::Graphics& g, bool, bool)
 {
-    const auto inset = insetOf (*this);
+    const auto inset = ThemePainting::halfPixelInset (*this);
     if (getToggleState())
     {
         g.setColour (AppColours::background);
@@ -67,7 +63,7 @@ void SaturationModeButton::paintButton (juce::Graphics& g, bool highlighted, boo
     g.setColour (base);
     g.fillRoundedRectangle (bounds, buttonCorner);
     g.setColour (heavy ? AppColours::background : ChainColours::modeOutline);
-    g.drawRoundedRectangle (insetOf (*this), buttonCorner, 1.0f);
+    g.drawRoundedRectangle (ThemePainting::halfPixelInset (*this), buttonCorner, 1.0f);
 
     auto font = makeAppFont (12.0f);
     g.setFont (heavy ? font.boldened() : font);
@@ -84,7 +80,7 @@ void CloseButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     g.setColour (fill);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), buttonCorner);
     g.setColour (ChainColours::closeOutline);
-    g.drawRoundedRectangle (insetOf (*this), buttonCorner, 1.0f);
+    g.drawRoundedRectangle (ThemePainting::halfPixelInset (*this), buttonCorner, 1.0f);
 
     constexpr float margin = 5.0f;
     const auto w = (float) std::max (0, getWidth() - 10);
@@ -95,5 +91,5 @@ void CloseButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     cross.startNewSubPath (margin + w, margin);
     cross.lineTo (margin, margin + h);
     g.setColour (AppColours::white);
-    g.strokePath (cross, juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath (cross, ThemePainting::roundStroke (1.5f));
 }

@@ -3,6 +3,7 @@
 #include "chain/ChainColours.h"
 #include "chain/ChainRanges.h"
 #include "chain/ModuleFaceText.h"
+#include "app/ThemePainting.h"
 #include "engine/AppSettings.h"
 #include "views/ViewTimerPace.h"
 
@@ -202,9 +203,7 @@ bool ChainPanel::KeyRelay::keyPressed (const juce::KeyPress& key, juce::Componen
 void ChainPanel::paint (juce::Graphics& g)
 {
     g.fillAll (AppColours::background);
-    g.setColour (ChainColours::panelOutline);
-    g.drawRoundedRectangle (juce::Rectangle<int> (6, 6, std::max (0, getWidth() - 12), std::max (0, getHeight() - 12)).toFloat(),
-                            18.0f, 1.0f);
+    ThemePainting::paintPanelFrame (g, ThemePainting::panelFrameArea (getWidth(), getHeight()), ChainColours::panelOutline);
 }
 
 // Behind the faces: the input strip and the outline where the add button sits.

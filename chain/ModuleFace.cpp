@@ -4,6 +4,7 @@
 // storage of one path.
 #include "chain/ModuleFace.h"
 
+#include "app/ThemePainting.h"
 #include "chain/ChainColours.h"
 #include "chain/ChainPanel.h"
 #include "chain/ModuleFacePainting.h"
@@ -48,11 +49,6 @@ void drawGuideLine (juce::Graphics& g, juce::Rectangle<int> slider)
 {
     g.setColour (ChainColours::guideLine);
     g.drawLine (FaceGeometry::guideLine (slider), 2.0f);
-}
-
-juce::PathStrokeType roundStroke (float thickness)
-{
-    return juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
 }
 } // namespace FacePainting
 
@@ -136,7 +132,7 @@ void ModuleFace::configureKnob (Slider& slider, const ChainRanges::ParameterRang
     slider.setSliderStyle (Slider::RotaryHorizontalVerticalDrag);
     slider.setTextBoxStyle (Slider::NoTextBox, false, 0, 0);
     slider.setRange (range.low, range.high, step);
-    slider.setRotaryParameters (juce::MathConstants<float>::pi * 1.2f, juce::MathConstants<float>::pi * 2.8f, true);
+    slider.setRotaryParameters (ThemePainting::knobStartAngle, ThemePainting::knobEndAngle, true);
     slider.setDoubleClickReturnValue (true, range.byDefault);
     leaveTheWheelToTheStrip (slider);
     slider.setColour (Slider::rotarySliderOutlineColourId, ChainColours::knobOutline);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineTypes.h"
+#include "engine/modules/SpectrumAnalyser.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -149,7 +150,8 @@ PhaserLines phaserLines (ModulationDisplay, float depth, float centre, float pha
 // --- Spectrum --------------------------------------------------------------------------
 inline constexpr int spectrumLabelCount = 7;
 inline constexpr std::array<float, spectrumLabelCount> spectrumLabelFrequencies { 30, 100, 300, 1000, 3000, 10000, 20000 };
-inline constexpr float spectrumLowest = 30.0f, spectrumHighest = 20000.0f;
+inline constexpr float spectrumLowest = (float) AnalyserState::lowestFrequency;
+inline constexpr float spectrumHighest = (float) AnalyserState::highestFrequency;
 
 // Position 0..1 of a frequency on a logarithmic scale from `lowest` to `highest`.
 float frequencyToPosition (float frequency, float lowest, float highest) noexcept;

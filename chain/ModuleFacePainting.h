@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ThemePainting.h"
 #include "chain/ModuleFaceGeometry.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,5 +24,5 @@ void drawKnobLabels (juce::Graphics& g, const juce::String& caption, Formatter v
 // The faint line behind a slider.
 void drawGuideLine (juce::Graphics& g, juce::Rectangle<int> slider);
 
-juce::PathStrokeType roundStroke (float thickness);
+using ThemePainting::roundStroke;
 } // namespace FacePainting
