@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What the real program costs as a person runs it: started on a display and a JACK dummy
 # server of its own (48 kHz, 256 frames), driven with xdotool, its CPU time read from /proc.
-# Prints, for each state, the share of one core over the measuring time, and the resident
-# memory after winding the empty tape to 11:20 with the Right key at 30 beats per minute.
+# Prints, for each state, the share of one core over the measuring time, the resident
+# memory after winding the empty tape to 11:20 with the Right key at 30 beats per minute,
+# and how long a close request then takes to end the program.
 #
 #   bash bench/program-load.sh [build folder] [seconds per state]
 #
@@ -162,3 +163,17 @@ echo "resident memory at start: $(rss_mb) MB"
 xdotool key --delay 40 --repeat 340 Right
 sleep 2
 echo "resident memory after winding the empty tape to 11:20: $(rss_mb) MB"
+
+# Nothing was recorded, so a close ends the program at once: the time from the window
+# manager's close (Alt+F4) to the program's exit, the shutdown included.
+xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+asked=$(date +%s.%N)
+xdotool key alt+F4
+for _ in $(seq 300); do [ -d "/proc/$pid" ] && [ "$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)" != Z ] || break; sleep 0.02; done
+ended=$(date +%s.%N)
+if [ -d "/proc/$pid" ] && [ "$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null)" != Z ]; then
+  echo "a close was not answered within 6 s"
+else
+  awk -v a="$asked" -v e="$ended" 'BEGIN { printf "a close request ended the program in %.2f s\n", e - a }'
+fi
+stop_program

@@ -85,6 +85,9 @@ TEST_F (AudioDeviceAlerts, AServerKilledWhileRecordingIsToldOnceAndTheTransportS
     auto server = std::make_unique<testenv::BackgroundProgram> (juce::StringArray {
         "/usr/bin/jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256", "-C", "16", "-P", "2" });
     ASSERT_TRUE (server->started());
+    // However the test ends, the server is stopped, not killed: JACK keeps a killed server's
+    // registration, and a machine has room for only eight.
+    const auto stopServer = juce::ScopeGuard { [&server] { if (server != nullptr) server->terminate (10000.0); } };
     const JackServerChoice ours (name);
     // Up once it lists its own ports (JACK allows only a few servers at once on a machine).
     ASSERT_TRUE (testenv::pumpUntil ([]
@@ -108,7 +111,7 @@ TEST_F (AudioDeviceAlerts, AServerKilledWhileRecordingIsToldOnceAndTheTransportS
     ASSERT_NO_FATAL_FAILURE (key ("space"));
     ASSERT_TRUE (testenv::pumpUntil ([&] { return pixelAt (window, playFace()) == track1.getARGB(); }, patienceMs)) << "Space did not play";
     testenv::pumpFor (500);
-    server.reset(); // killed
+    server->terminate (10000.0); // the server goes away under the running program
 
     ASSERT_TRUE (testenv::waitForWindows ("Audio Device Stopped", 1, patienceMs).has_value()) << "the program said nothing";
     saveWindowScreenshot ("Audio Device Stopped", "audio-device-stopped");

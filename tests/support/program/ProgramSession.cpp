@@ -66,6 +66,19 @@ bool BackgroundProgram::isRunning()
     return false;
 }
 
+void BackgroundProgram::terminate (double timeoutMs)
+{
+    if (! isRunning())
+        return;
+    ::kill (pid, SIGTERM);
+    if (! waitForExit (timeoutMs).has_value())
+    {
+        ::kill (pid, SIGKILL);
+        ::waitpid (pid, nullptr, 0);
+        status = -1;
+    }
+}
+
 std::optional<int> BackgroundProgram::waitForExit (double timeoutMs)
 {
     pumpUntil ([this] { return ! isRunning(); }, timeoutMs);

@@ -28,6 +28,10 @@ public:
     // The exit status once the program has ended within the time (-1: ended by a
     // signal), nothing if it still runs. The message loop keeps running meanwhile.
     std::optional<int> waitForExit (double timeoutMs);
+    // Asks the program to end (SIGTERM) and waits for it; kills it if it has not ended
+    // within the time. A JACK server that ends so leaves no registration behind, where a
+    // killed one keeps one of the few places a machine has for servers.
+    void terminate (double timeoutMs);
     juce::String output() const { return log.loadFileAsString(); }
 
 private:
