@@ -38,7 +38,7 @@ struct FacesOnScreenTest : panelwindow::PanelWindowTest
 
     void SetUp() override
     {
-        PanelWindowTest::SetUp();
+        panelwindow::PanelWindowTest::SetUp();
         if (HasFatalFailure())
             return;
         // The real pointer stays off the window: its own motion would end the injected drag.
@@ -52,7 +52,7 @@ struct FacesOnScreenTest : panelwindow::PanelWindowTest
     void TearDown() override
     {
         EXPECT_TRUE (testenv::pumpUntil ([this] { return findDragPicture() == nullptr; }));
-        PanelWindowTest::TearDown();
+        panelwindow::PanelWindowTest::TearDown();
     }
 };
 } // namespace

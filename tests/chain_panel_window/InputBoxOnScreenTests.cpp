@@ -47,7 +47,7 @@ struct PanelOnScreenTest : panelwindow::PanelWindowTest
 {
     void SetUp() override
     {
-        PanelWindowTest::SetUp();
+        panelwindow::PanelWindowTest::SetUp();
         if (HasFatalFailure())
             return;
         engine->setInputSource (1, InputSource::stereoPair);
@@ -59,7 +59,7 @@ struct PanelOnScreenTest : panelwindow::PanelWindowTest
     {
         juce::PopupMenu::dismissAllActiveMenus();
         testenv::pumpUntil ([] { return findOpenMenu() == nullptr; }, 2000);
-        PanelWindowTest::TearDown();
+        panelwindow::PanelWindowTest::TearDown();
     }
 
     // The panel's menu: track 2's own output shown but not choosable, the source ticked.

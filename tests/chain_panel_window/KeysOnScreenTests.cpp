@@ -46,25 +46,7 @@ struct ListeningHost final : juce::Component, juce::DragAndDropContainer, juce::
     int returnsTaken = 0;
 };
 
-struct KeysOnScreenTest : ChainPanelTest
-{
-    void SetUp() override
-    {
-        ASSERT_TRUE (testenv::hasDisplay()) << "needs the harness's display";
-        window.setUsingNativeTitleBar (true);
-        window.setContentNonOwned (&host, true);
-        window.centreWithSize (host.getWidth(), host.getHeight());
-        window.setVisible (true);
-        window.toFront (true);
-        ASSERT_TRUE (testenv::waitForWindowOnScreen (window, window.getName()));
-        ASSERT_TRUE (testenv::pumpUntil ([this] { return window.isActiveWindow(); }));
-    }
-
-    void TearDown() override { window.clearContentComponent(); }
-
-    ListeningHost host { *panel };
-    juce::DocumentWindow window { "Chain keys", juce::Colours::black, juce::DocumentWindow::closeButton };
-};
+using KeysOnScreenTest = panelwindow::PanelWindowTestWith<ListeningHost>;
 } // namespace
 
 // A focused button takes Return as a click: the holder's listener must see it first. The

@@ -52,7 +52,9 @@ struct DragHost final : juce::Component, juce::DragAndDropContainer
     juce::Component& shown;
 };
 
-struct PanelWindowTest : ChainPanelTest
+// The panel in its host (a DragHost, or a host of the test's own) in a window on screen.
+template <typename Host>
+struct PanelWindowTestWith : ChainPanelTest
 {
     void SetUp() override
     {
@@ -70,7 +72,9 @@ struct PanelWindowTest : ChainPanelTest
     void TearDown() override { window.clearContentComponent(); }
 
     StrandedInputWatch strandedInput; // as the program's main window has
-    DragHost host { *panel };
+    Host host { *panel };
     juce::DocumentWindow window { "Chain", juce::Colours::black, juce::DocumentWindow::closeButton };
 };
+
+using PanelWindowTest = PanelWindowTestWith<DragHost>;
 } // namespace panelwindow
