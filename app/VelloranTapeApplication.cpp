@@ -1,6 +1,6 @@
 #include "app/VelloranTapeApplication.h"
 
-#include "app/ApplicationInfo.h"
+#include "views/ApplicationInfo.h"
 #include "app/DetectableAutoRepeat.h"
 #include "engine/AppSettings.h"
 #include "views/MainComponent.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppLookAndFeel.h"
+#include "theme/AppLookAndFeel.h"
 #include "app/StrandedInputWatch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

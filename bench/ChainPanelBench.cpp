@@ -4,8 +4,8 @@
 // 16 ms timer. On JUCE's software renderer, the repaint should stay well under the period.
 #include "BenchSupport.h"
 
-#include "app/AppLookAndFeel.h"
-#include "chain/ChainPanel.h"
+#include "theme/AppLookAndFeel.h"
+#include "views/chain/ChainPanel.h"
 #include "support/AllocationCounter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,7 +1,7 @@
 #include "views/DigitsField.h"
 
-#include "app/AppColours.h"
-#include "app/AppTypeface.h"
+#include "theme/AppColours.h"
+#include "theme/AppTypeface.h"
 
 DigitsField::DigitsField (int maximumDigitCount, float fontHeight) : maximumDigits (maximumDigitCount)
 {

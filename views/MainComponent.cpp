@@ -1,8 +1,8 @@
 #include "views/MainComponent.h"
 
-#include "app/AppColours.h"
-#include "app/AppTypeface.h"
-#include "app/ThemePainting.h"
+#include "theme/AppColours.h"
+#include "theme/AppTypeface.h"
+#include "theme/ThemePainting.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chain/ChainPanel.h"
+#include "views/chain/ChainPanel.h"
 #include "engine/AudioDeviceController.h"
 #include "engine/TapeEngine.h"
 #include "engine/TapeHousekeeping.h"

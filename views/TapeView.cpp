@@ -1,7 +1,7 @@
 #include "views/TapeView.h"
 
-#include "app/AppColours.h"
-#include "app/AppTypeface.h"
+#include "theme/AppColours.h"
+#include "theme/AppTypeface.h"
 #include "engine/AppSettings.h"
 #include "engine/TapeEngine.h"
 #include "views/RecordArming.h"

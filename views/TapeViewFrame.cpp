@@ -1,6 +1,6 @@
 #include "views/TapeViewFrame.h"
 
-#include "app/AppColours.h"
+#include "theme/AppColours.h"
 #include "engine/TapeEngine.h"
 
 #include <algorithm>

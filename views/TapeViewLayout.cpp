@@ -1,6 +1,6 @@
 #include "views/TapeViewLayout.h"
 
-#include "app/ThemePainting.h"
+#include "theme/ThemePainting.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 // engine's atomics, on every paint; nothing is cached between paints.
 #include "views/TapeViewPainting.h"
 
-#include "app/AppColours.h"
-#include "app/AppTypeface.h"
-#include "app/ThemePainting.h"
+#include "theme/AppColours.h"
+#include "theme/AppTypeface.h"
+#include "theme/ThemePainting.h"
 #include "engine/TapeEngine.h"
 #include "views/TapeView.h"
 #include "views/TapeWaveform.h"

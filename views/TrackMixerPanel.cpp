@@ -1,7 +1,7 @@
 #include "views/TrackMixerPanel.h"
 
-#include "app/AppColours.h"
-#include "app/ThemePainting.h"
+#include "theme/AppColours.h"
+#include "theme/ThemePainting.h"
 #include "engine/AppSettings.h"
 #include "engine/MixerLaw.h"
 #include "engine/SampleRateText.h"

@@ -1,6 +1,6 @@
-#include "app/AppColours.h"
-#include "app/AppLookAndFeel.h"
-#include "app/AppTypeface.h"
+#include "theme/AppColours.h"
+#include "theme/AppLookAndFeel.h"
+#include "theme/AppTypeface.h"
 
 #include <gtest/gtest.h>
 

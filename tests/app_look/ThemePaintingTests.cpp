@@ -1,5 +1,5 @@
-#include "app/AppColours.h"
-#include "app/ThemePainting.h"
+#include "theme/AppColours.h"
+#include "theme/ThemePainting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "app/AppLookAndFeel.h"
-#include "app/AppTypeface.h"
+#include "theme/AppLookAndFeel.h"
+#include "theme/AppTypeface.h"
 #include "assets/AppFontData.h"
 
 #include <gtest/gtest.h>

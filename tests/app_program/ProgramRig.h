@@ -2,7 +2,7 @@
 
 // The program started from a fresh home folder (every test process has its own), and
 // where its controls lie in its window: the main component fills the window's client area.
-#include "app/AppLookAndFeel.h"
+#include "theme/AppLookAndFeel.h"
 #include "engine/TapeEngine.h"
 #include "support/TestEnvironment.h"
 #include "support/program/ProgramSession.h"

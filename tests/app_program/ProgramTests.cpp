@@ -1,7 +1,7 @@
 // The program as a person meets it: started, looked at, typed at and closed from outside.
 #include "ProgramRig.h"
 
-#include "app/AppColours.h"
+#include "theme/AppColours.h"
 #include "engine/AppSettings.h"
 #include "engine/AudioDeviceController.h"
 #include "engine/TapeEngine.h"

@@ -3,7 +3,7 @@
 // the other tests). Each says so in an alert, answered with the keyboard.
 #include "app_program/ProgramRig.h"
 
-#include "app/AppColours.h"
+#include "theme/AppColours.h"
 #include "engine/AudioDeviceController.h"
 #include "support/RenderFolder.h"
 

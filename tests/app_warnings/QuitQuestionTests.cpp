@@ -5,7 +5,7 @@
 #include "app_program/ProgramRig.h"
 #include "session/SessionClient.h"
 
-#include "app/AppColours.h"
+#include "theme/AppColours.h"
 #include "engine/AudioDeviceController.h"
 #include "engine/MixerLaw.h"
 #include "support/FakeZenity.h"

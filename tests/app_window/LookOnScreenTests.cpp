@@ -1,5 +1,5 @@
-#include "app/AppColours.h"
-#include "app/AppLookAndFeel.h"
+#include "theme/AppColours.h"
+#include "theme/AppLookAndFeel.h"
 #include "support/DesktopSession.h"
 #include "support/TestEnvironment.h"
 

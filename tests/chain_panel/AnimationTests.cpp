@@ -2,8 +2,8 @@
 // tests hold; the settings listener; the panel's own outline.
 #include "chain_panel/ChainPanelProbe.h"
 
-#include "app/AppColours.h"
-#include "chain/ChainAnimation.h"
+#include "theme/AppColours.h"
+#include "views/chain/ChainAnimation.h"
 #include "engine/AppSettings.h"
 
 #include <cmath>

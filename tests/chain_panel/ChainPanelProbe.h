@@ -2,19 +2,19 @@
 
 // What the chain panel tests share: a fixture with an engine and a panel, and the probe the
 // accessors the tests reach the panel and its faces by.
-#include "app/AppLookAndFeel.h"
-#include "chain/ChainPanel.h"
-#include "chain/faces/ChorusFace.h"
-#include "chain/faces/CompressorFace.h"
-#include "chain/faces/DelayFace.h"
-#include "chain/faces/EqFace.h"
-#include "chain/faces/FilterFace.h"
-#include "chain/faces/LimiterFace.h"
-#include "chain/faces/NoiseGateFace.h"
-#include "chain/faces/PhaserFace.h"
-#include "chain/faces/ReverbFace.h"
-#include "chain/faces/SaturationFace.h"
-#include "chain/faces/UtilityFace.h"
+#include "theme/AppLookAndFeel.h"
+#include "views/chain/ChainPanel.h"
+#include "views/chain/faces/ChorusFace.h"
+#include "views/chain/faces/CompressorFace.h"
+#include "views/chain/faces/DelayFace.h"
+#include "views/chain/faces/EqFace.h"
+#include "views/chain/faces/FilterFace.h"
+#include "views/chain/faces/LimiterFace.h"
+#include "views/chain/faces/NoiseGateFace.h"
+#include "views/chain/faces/PhaserFace.h"
+#include "views/chain/faces/ReverbFace.h"
+#include "views/chain/faces/SaturationFace.h"
+#include "views/chain/faces/UtilityFace.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // single callback, coloured by the shown chain's accent.
 #include "chain_panel/ChainPanelProbe.h"
 
-#include "app/AppColours.h"
+#include "theme/AppColours.h"
 #include "engine/AppSettings.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // framework makes them; the result read from the engine's slot types.
 #include "chain_panel/ChainPanelProbe.h"
 
-#include "app/AppColours.h"
+#include "theme/AppColours.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The numbers the module faces draw: worked out by hand from the face rules, at the window's
 // content height of 208 with the face at the content's left edge unless a row says otherwise.
-#include "chain/ModuleFaceGeometry.h"
+#include "views/chain/ModuleFaceGeometry.h"
 
 #include <gtest/gtest.h>
 

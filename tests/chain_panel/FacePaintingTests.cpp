@@ -3,8 +3,8 @@
 #include "chain_panel/ChainPanelProbe.h"
 #include "chain_panel/CheckingContext.h"
 
-#include "app/AppColours.h"
-#include "chain/ModuleFaceGeometry.h"
+#include "theme/AppColours.h"
+#include "views/chain/ModuleFaceGeometry.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 // The value texts and titles of the module faces.
-#include "chain/ModuleFaceText.h"
-#include "chain/ModuleFace.h"
-#include "chain/faces/EqFace.h"
+#include "views/chain/ModuleFaceText.h"
+#include "views/chain/ModuleFace.h"
+#include "views/chain/faces/EqFace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Where the faces and their controls sit, and what the panel looks like.
 #include "chain_panel/ChainPanelProbe.h"
 
-#include "app/AppColours.h"
-#include "chain/ChainGeometry.h"
+#include "theme/AppColours.h"
+#include "views/chain/ChainGeometry.h"
 
 #include <map>
 

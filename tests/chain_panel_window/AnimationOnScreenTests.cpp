@@ -2,7 +2,7 @@
 // and the high-resolution clock, moves the Chorus picture on screen.
 #include "chain_panel_window/PanelWindow.h"
 
-#include "chain/ModuleFaceGeometry.h"
+#include "views/chain/ModuleFaceGeometry.h"
 
 using AnimationOnScreenTest = panelwindow::PanelWindowTest;
 

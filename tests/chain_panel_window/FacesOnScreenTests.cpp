@@ -2,7 +2,7 @@
 // window's peer delivers, and an EQ frequency typed on the keyboard.
 #include "chain_panel_window/PanelWindow.h"
 
-#include "app/AppColours.h"
+#include "theme/AppColours.h"
 
 namespace
 {

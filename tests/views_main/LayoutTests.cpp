@@ -1,6 +1,6 @@
 #include "MainComponentRig.h"
 
-#include "app/AppColours.h"
+#include "theme/AppColours.h"
 #include "chain_panel/ChainPanelProbe.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // controls set is what the engine plays, and its meters show what the engine meters.
 #include "MainComponentRig.h"
 
-#include "app/AppColours.h"
+#include "theme/AppColours.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Right and Left pressed in the main window on the JACK server step through the beats at
 // 110 BPM, where a beat is no whole number of samples (26181.8 at 48 kHz).
-#include "app/AppLookAndFeel.h"
+#include "theme/AppLookAndFeel.h"
 #include "app/VelloranTapeApplication.h"
 #include "support/DesktopSession.h"
 #include "support/TestEnvironment.h"

@@ -3,7 +3,7 @@
 // and pan knob are dragged with the mouse, and its Export button writes the mix through
 // the save dialog (a fake zenity). sox reads the file back: its format, length and levels
 // must be what the stored export settings, the tape and the mixer's law make of the tones.
-#include "app/AppLookAndFeel.h"
+#include "theme/AppLookAndFeel.h"
 #include "app/VelloranTapeApplication.h"
 #include "engine/AppSettings.h"
 #include "support/DesktopSession.h"

@@ -2,7 +2,7 @@
 // program's first two inputs onto track 1; Space stops. The keys go through the window's
 // peer, as the window system hands them over, so they reach the shortcuts only if the
 // main component has the keyboard.
-#include "app/AppLookAndFeel.h"
+#include "theme/AppLookAndFeel.h"
 #include "app/VelloranTapeApplication.h"
 #include "chain_panel/ChainPanelProbe.h"
 #include "engine/AppSettings.h"

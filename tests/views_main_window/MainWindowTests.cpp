@@ -1,6 +1,6 @@
 // The main window as the program opens it, on the harness's desktop. No test clicks into
 // it before pressing a key unless the click is what it tests.
-#include "app/AppLookAndFeel.h"
+#include "theme/AppLookAndFeel.h"
 #include "app/VelloranTapeApplication.h"
 #include "chain_panel/ChainPanelProbe.h"
 #include "device/TestAudioDevice.h"

@@ -2,7 +2,7 @@
 
 // A mixer panel at the main window's start size on an engine started at 48 kHz on a test
 // device, with the settings store in the test's own home folder.
-#include "app/AppColours.h"
+#include "theme/AppColours.h"
 #include "engine/AppSettings.h"
 #include "engine/TapeEngine.h"
 #include "support/RenderFolder.h"

@@ -1,7 +1,7 @@
 // What the mixer shows: its texts, the meters read from the engine, and the track colours
 // taken from the settings store.
 #include "MixerRig.h"
-#include "app/AppLookAndFeel.h"
+#include "theme/AppLookAndFeel.h"
 #include "views/TrackMixerPainting.h"
 
 #include <vector>

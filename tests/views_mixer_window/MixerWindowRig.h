@@ -3,8 +3,8 @@
 // The mixer panel in a window on the harness's desktop, on an engine started at 48 kHz on a
 // test device, with a recorder in place of its alerts, a folder for the exported files and
 // a tone to put on tape. The Export button is clicked with xdotool, as a person would.
-#include "app/AppColours.h"
-#include "app/AppLookAndFeel.h"
+#include "theme/AppColours.h"
+#include "theme/AppLookAndFeel.h"
 #include "app/StrandedInputWatch.h"
 #include "engine/AppSettings.h"
 #include "engine/TapeEngine.h"

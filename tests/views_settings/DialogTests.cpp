@@ -2,9 +2,9 @@
 // showing it stores nothing.
 #include "SettingsRig.h"
 #include "support/SettingsFile.h"
-#include "app/AppColours.h"
-#include "app/AppLookAndFeel.h"
-#include "app/ApplicationInfo.h"
+#include "theme/AppColours.h"
+#include "theme/AppLookAndFeel.h"
+#include "views/ApplicationInfo.h"
 #include "device_controller/FakeDeviceType.h"
 #include "engine/AudioDeviceController.h"
 #include "support/RenderFolder.h"

@@ -2,7 +2,7 @@
 // once, the two switches, and reloads from the store that leave a field being typed in
 // alone.
 #include "SettingsRig.h"
-#include "app/AppColours.h"
+#include "theme/AppColours.h"
 #include "support/RenderFolder.h"
 #include "views/settings/UserSettingsSection.h"
 

@@ -1,7 +1,7 @@
 // The settings window as the gear button opens it over the main window, on the harness's
 // desktop: a swatch opens the track's colour selector in a call-out, a chosen colour is
 // stored and every view of that track shows it, and the window may close under the call-out.
-#include "app/AppLookAndFeel.h"
+#include "theme/AppLookAndFeel.h"
 #include "app/VelloranTapeApplication.h"
 #include "engine/AppSettings.h"
 #include "support/DesktopSession.h"

@@ -2,7 +2,7 @@
 
 // A tape view on an engine started at 48 kHz on a test device, a clock the test moves by
 // hand, real mouse events, and snapshots of what the view paints.
-#include "app/AppColours.h"
+#include "theme/AppColours.h"
 #include "engine/TapeEngine.h"
 #include "support/RecordedTape.h"
 #include "support/RenderFolder.h"

@@ -1,6 +1,6 @@
 // The tape view in a top-level window, clicked and typed at from outside as a person
 // would: label editing and the held reverse button need a real window.
-#include "app/AppLookAndFeel.h"
+#include "theme/AppLookAndFeel.h"
 #include "app/StrandedInputWatch.h"
 #include "engine/TapeEngine.h"
 #include "support/DesktopSession.h"

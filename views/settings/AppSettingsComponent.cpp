@@ -1,8 +1,8 @@
 #include "views/settings/AppSettingsComponent.h"
 
-#include "app/AppColours.h"
-#include "app/AppTypeface.h"
-#include "app/ApplicationInfo.h"
+#include "theme/AppColours.h"
+#include "theme/AppTypeface.h"
+#include "views/ApplicationInfo.h"
 #include "views/settings/SettingsSection.h"
 
 #include <algorithm>

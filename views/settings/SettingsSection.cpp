@@ -1,7 +1,7 @@
 #include "views/settings/SettingsSection.h"
 
-#include "app/AppTypeface.h"
-#include "app/ThemePainting.h"
+#include "theme/AppTypeface.h"
+#include "theme/ThemePainting.h"
 
 #include <algorithm>
 

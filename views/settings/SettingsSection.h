@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppColours.h"
+#include "theme/AppColours.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,0 +1,94 @@
+// Every module type the panel shows: its face's title and how the face is made. A new type
+// is its face's file pair and a line here.
+#include "views/chain/ModuleFace.h"
+
+#include "views/chain/faces/ChorusFace.h"
+#include "views/chain/faces/CompressorFace.h"
+#include "views/chain/faces/DelayFace.h"
+#include "views/chain/faces/EqFace.h"
+#include "views/chain/faces/FilterFace.h"
+#include "views/chain/faces/LimiterFace.h"
+#include "views/chain/faces/NoiseGateFace.h"
+#include "views/chain/faces/PhaserFace.h"
+#include "views/chain/faces/ReverbFace.h"
+#include "views/chain/faces/SaturationFace.h"
+#include "views/chain/faces/SpectrumFace.h"
+#include "views/chain/faces/UtilityFace.h"
+
+#include <array>
+
+namespace
+{
+template <typename Face>
+std::unique_ptr<ModuleFace> make (ChainPanel& panel, TapeEngine& engine, int slot)
+{
+    return std::make_unique<Face> (panel, engine, slot);
+}
+
+struct FaceKind
+{
+    AddableModule module; // the type and the add menu's text
+    const char* title;
+    std::unique_ptr<ModuleFace> (*make) (ChainPanel&, TapeEngine&, int slot);
+};
+
+// In the add menu's order.
+constexpr FaceKind faceKinds[] = {
+    { { ModuleType::filter, "Filter" }, "Filter", make<FilterFace> },
+    { { ModuleType::eq, "EQ" }, "EQ", make<EqFace> },
+    { { ModuleType::compressor, "Compressor" }, "Compressor", make<CompressorFace> },
+    { { ModuleType::noiseGate, "Noise Gate" }, "Noise Gate", make<NoiseGateFace> },
+    { { ModuleType::limiter, "Limiter" }, "Limiter", make<LimiterFace> },
+    { { ModuleType::saturation, "Saturation" }, "Saturation", make<SaturationFace> },
+    { { ModuleType::delay, "Delay" }, "Delay", make<DelayFace> },
+    { { ModuleType::reverb, "Reverb" }, "Reverb", make<ReverbFace> },
+    { { ModuleType::utility, "Utility" }, "Utility", make<UtilityFace> },
+    { { ModuleType::spectrumAnalyzer, "Spectrum Analyzer" }, "Spectrum", make<SpectrumFace> },
+    { { ModuleType::phaser, "Phaser" }, "Phaser", make<PhaserFace> },
+    { { ModuleType::chorus, "Chorus" }, "Chorus", make<ChorusFace> },
+};
+
+constexpr auto addables = []
+{
+    std::array<AddableModule, std::size (faceKinds)> modules {};
+    for (size_t i = 0; i < modules.size(); ++i)
+        modules[i] = faceKinds[i].module;
+    return modules;
+}();
+
+const FaceKind* kindOf (ModuleType type) noexcept
+{
+    for (const auto& kind : faceKinds)
+        if (kind.module.type == type)
+            return &kind;
+    return nullptr;
+}
+} // namespace
+
+std::unique_ptr<ModuleFace> makeModuleFace (ModuleType type, ChainPanel& panel, TapeEngine& engine, int slot)
+{
+    if (const auto* kind = kindOf (type))
+        return kind->make (panel, engine, slot);
+    return std::make_unique<ModuleFace> (panel, engine, slot, type); // a frame with an empty title
+}
+
+juce::String moduleTypeName (ModuleType type)
+{
+    // Made once; a copy shares the text.
+    static const auto titles = []
+    {
+        std::array<juce::String, std::size (faceKinds)> made;
+        for (size_t i = 0; i < made.size(); ++i)
+            made[i] = faceKinds[i].title;
+        return made;
+    }();
+    for (size_t i = 0; i < std::size (faceKinds); ++i)
+        if (faceKinds[i].module.type == type)
+            return titles[i];
+    return {};
+}
+
+std::span<const AddableModule> addableModules() noexcept
+{
+    return addables;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "views/chain/ModuleFace.h"
+
+#include <array>
+
+// The Limiter: threshold and release knobs and the slot's meters.
+class LimiterFace final : public ModuleFace
+{
+public:
+    LimiterFace (ChainPanel&, TapeEngine&, int slot);
+
+    // Threshold, release.
+    juce::Slider& getKnob (int index) noexcept { return knobs[(size_t) index]; }
+
+private:
+    void paintPicture (juce::Graphics&, juce::Colour accent, Rect face) override;
+    LiveValues readLiveValues() const override { return meterValues(); }
+    Rect liveArea (Rect face) const override { return meterArea (face, FaceGeometry::MeterTop::fixed); }
+
+    std::array<juce::Slider, 2> knobs;
+};
