@@ -43,7 +43,8 @@ bool pumpUntil (Condition&& done, double timeoutMs = desktopWaitMs)
     return true;
 }
 
-// Runs the message loop for a while (events that should have no effect get their chance).
+// Runs the message loop for a while: a window settling before a screenshot. To check that
+// input had no effect, wait for eventsSentSoFarHandled instead, which knows it was handled.
 inline void pumpFor (double ms)
 {
     pumpUntil ([] { return false; }, ms);
