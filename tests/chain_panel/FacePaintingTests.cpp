@@ -4,9 +4,13 @@
 #include "chain_panel/CheckingContext.h"
 
 #include "theme/AppColours.h"
+#include "views/chain/ChainGeometry.h"
 #include "views/chain/ModuleFaceGeometry.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace
@@ -275,14 +279,18 @@ TEST_F (ChainPanelTest, TheModulationPicturesMove)
     }
 }
 
-// Every face with lively values, on PRE-TAPE and on a send, at the window's height and at
-// 30 px, and each face alone: set VELLORAN_SNAPSHOT_DIR to keep them.
-TEST_F (ChainPanelTest, FacesRenderForALook)
+// Every face with lively values, on PRE-TAPE and on a send: each face stands where the strip's
+// layout puts it, its one-pixel frame in the accent on all four sides with the gap clear
+// beside it, its title in white inside the title area; of two frames 0.4 s apart only the
+// Chorus and Phaser pictures differ. Squeezed to 30 px the frames still stand. Set
+// VELLORAN_SNAPSHOT_DIR to keep the renders, the whole strip and each face alone.
+TEST_F (ChainPanelTest, FacesDrawTheirFramesAndTitlesInPlaceAndOnlyPicturesMove)
 {
     double nowMs = 1000.0;
     auto clocked = makePanel ([&nowMs] { return nowMs; });
     ChainPanelProbe shown { *clocked };
-    clocked->setSize (2400, 236); // every face in view: no scroll bar
+    constexpr int panelWidth = 2400;
+    clocked->setSize (panelWidth, 236); // every face in view: no scroll bar
 
     setTypes (trackChain (1), { 1, 2, 3, 4, 5, 6, 7, 8 });
     setTypes (sendChain (1), { 9, 10, 11, 12, 7, 8, 1, 3 });
@@ -304,19 +312,52 @@ TEST_F (ChainPanelTest, FacesRenderForALook)
     engine->setPhaserCentre (ChainHandle::send (1), 1, 1800.0f);
     engine->setUtilityBalance (ChainHandle::send (1), 3, -0.35f);
 
+    const auto viewportOf = [] (int panelHeight)
+    {
+        return juce::Rectangle<int> (panelWidth, panelHeight).reduced (ChainGeometry::panelMargin);
+    };
+
     for (const auto& [send, name] : { std::pair { false, "pre-tape" }, std::pair { true, "send" } })
     {
+        SCOPED_TRACE (name);
         if (send)
             clocked->setSendIndex (1);
         else
             clocked->setTrackIndex (1);
+        const auto accent = clocked->getAccentColour();
+        ASSERT_EQ (accent == AppColours::white, send) << "white frames on a send only";
+
+        const auto types = shown.activeTypes();
+        auto viewport = viewportOf (236);
+        const auto strip = ChainGeometry::layoutStrip (! send, types, viewport.getWidth(), viewport.getHeight());
+        ASSERT_FALSE (strip.scrolls);
+        ASSERT_EQ (strip.faceCount, shown.activeCount());
+
+        // Where the Chorus and Phaser pictures move: their display, and as far past it as
+        // their lines reach.
+        std::vector<juce::Rectangle<int>> pictures;
+        for (int entry = 0; entry < strip.faceCount; ++entry)
+        {
+            const auto type = static_cast<ModuleType> (types[(size_t) entry]);
+            if (type != ModuleType::chorus && type != ModuleType::phaser)
+                continue;
+            const auto face = strip.faces[(size_t) entry];
+            const auto mixKnob = ChainGeometry::layoutFace (type, face).controls[4];
+            const auto display = FaceGeometry::modulationDisplay (face, mixKnob.getX());
+            pictures.push_back (juce::Rectangle<int> (display.left, display.top, display.width, display.height)
+                                    .expanded (8)
+                                    .getIntersection (face));
+        }
+        EXPECT_EQ ((int) pictures.size(), send ? 2 : 0);
 
         // Two frames, the second 0.4 s after the first.
+        std::array<juce::Image, 2> frames;
         for (const auto* frame : { "", "-b" })
         {
             for (const auto until = nowMs + 400.0; nowMs < until; nowMs += 16.0)
                 shown.tick();
             const auto image = snapshotOf (shown);
+            frames[*frame == 0 ? 0 : 1] = image;
             keepSnapshot (image, juce::String ("faces-") + name + (*frame == 0 ? "-a" : "-b"));
             for (int entry = 0; entry < shown.activeCount(); ++entry)
             {
@@ -327,9 +368,90 @@ TEST_F (ChainPanelTest, FacesRenderForALook)
             }
         }
 
-        clocked->setSize (2400, 58);
-        keepSnapshot (snapshotOf (shown), juce::String ("faces-") + name + "-30px");
+        const auto& image = frames[0];
+        const auto pixel = [&image] (int x, int y) { return image.getPixelAt (x, y); };
+        for (int entry = 0; entry < strip.faceCount; ++entry)
+        {
+            const auto face = strip.faces[(size_t) entry];
+            SCOPED_TRACE ("face " + std::to_string (entry) + " at x " + std::to_string (face.getX()));
+            ASSERT_EQ (shown.faceBounds (entry), face);
+
+            EXPECT_EQ (pixel (face.getX(), face.getCentreY()), accent) << "left edge";
+            EXPECT_EQ (pixel (face.getRight() - 1, face.getCentreY()), accent) << "right edge";
+            EXPECT_EQ (pixel (face.getCentreX(), face.getY()), accent) << "top edge";
+            EXPECT_EQ (pixel (face.getCentreX(), face.getBottom() - 1), accent) << "bottom edge";
+            if (face.getX() > 0)
+            {
+                EXPECT_EQ (pixel (face.getX() - 1, face.getCentreY()), AppColours::background) << "the gap before";
+            }
+            EXPECT_EQ (pixel (face.getRight(), face.getCentreY()), AppColours::background) << "the gap after";
+
+            // The title: glyphs inside its area, white (thin strokes, so grey where they cover
+            // part of a pixel, never the accent's hue), and nothing but black between its area
+            // and the close button.
+            const auto titleArea = FaceGeometry::titleArea (face);
+            int lit = 0;
+            juce::Colour brightest = AppColours::background;
+            for (int y = titleArea.getY(); y < titleArea.getBottom(); ++y)
+                for (int x = titleArea.getX(); x < titleArea.getRight(); ++x)
+                {
+                    const auto shade = pixel (x, y);
+                    lit += shade.getBrightness() > 0.3f ? 1 : 0;
+                    if (shade.getBrightness() > brightest.getBrightness())
+                        brightest = shade;
+                }
+            EXPECT_GT (lit, 10) << "the title's glyphs";
+            EXPECT_GT (brightest.getBrightness(), 0.6f) << "the title's brightest pixel";
+            EXPECT_EQ (brightest.getRed(), brightest.getBlue()) << "a white title: " << brightest.toDisplayString (false);
+            EXPECT_EQ (brightest.getGreen(), brightest.getBlue()) << "a white title: " << brightest.toDisplayString (false);
+            const auto beyondTitle = juce::Rectangle<int>::leftTopRightBottom (
+                titleArea.getRight(), titleArea.getY(), ChainGeometry::layoutFace (static_cast<ModuleType> (types[(size_t) entry]), face)
+                                                            .close.getX(),
+                titleArea.getBottom());
+            for (int y = beyondTitle.getY(); y < beyondTitle.getBottom(); ++y)
+                for (int x = beyondTitle.getX(); x < beyondTitle.getRight(); ++x)
+                    ASSERT_EQ (pixel (x, y), AppColours::background) << "x " << x << ", y " << y;
+        }
+
+        const auto inAPicture = [&pictures] (int x, int y)
+        {
+            return std::any_of (pictures.begin(), pictures.end(), [x, y] (auto area) { return area.contains (x, y); });
+        };
+        int stillOutside = 0, differingOutside = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (! inAPicture (x, y))
+                {
+                    ++stillOutside;
+                    differingOutside += frames[0].getPixelAt (x, y) != frames[1].getPixelAt (x, y) ? 1 : 0;
+                }
+        EXPECT_GT (stillOutside, image.getWidth() * image.getHeight() / 2);
+        EXPECT_EQ (differingOutside, 0) << "pixels outside the moving pictures";
+        for (const auto& picture : pictures)
+            EXPECT_GT (countDifferingPixels (frames[0], frames[1], picture), 200) << "picture at x " << picture.getX();
+
+        clocked->setSize (panelWidth, 58);
+        const auto squeezed = snapshotOf (shown);
+        keepSnapshot (squeezed, juce::String ("faces-") + name + "-30px");
+        viewport = viewportOf (58);
+        const auto small = ChainGeometry::layoutStrip (! send, types, viewport.getWidth(), viewport.getHeight());
+        ASSERT_EQ (small.height, 30);
+        // At 30 px the corners' arcs meet within a pixel of the edge's middle, which the
+        // line then covers a shade under fully.
+        const auto nearAccent = [&accent] (juce::Colour edge)
+        {
+            return std::abs (edge.getRed() - accent.getRed()) <= 8 && std::abs (edge.getGreen() - accent.getGreen()) <= 8
+                && std::abs (edge.getBlue() - accent.getBlue()) <= 8;
+        };
+        for (int entry = 0; entry < small.faceCount; ++entry)
+        {
+            const auto face = small.faces[(size_t) entry];
+            EXPECT_EQ (shown.faceBounds (entry), face);
+            const auto edge = squeezed.getPixelAt (face.getX(), face.getCentreY());
+            EXPECT_TRUE (nearAccent (edge)) << "30 px: face " << entry << "'s left edge is " << edge.toDisplayString (false);
+            EXPECT_EQ (squeezed.getPixelAt (face.getRight(), face.getCentreY()), AppColours::background) << "30 px: after face " << entry;
+        }
         EXPECT_TRUE (paintFaces (shown).faults.empty());
-        clocked->setSize (2400, 236);
+        clocked->setSize (panelWidth, 236);
     }
 }

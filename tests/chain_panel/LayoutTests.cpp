@@ -2,8 +2,11 @@
 #include "chain_panel/ChainPanelProbe.h"
 
 #include "theme/AppColours.h"
+#include "views/chain/ChainColours.h"
 #include "views/chain/ChainGeometry.h"
+#include "views/chain/ModuleFaceGeometry.h"
 
+#include <cstdlib>
 #include <map>
 
 namespace
@@ -336,8 +339,12 @@ TEST_F (ChainPanelTest, EachControlSitsWhereItsFacePutsIt)
 }
 
 // Eight modules of different types on a PRE-TAPE panel with its input strip and on a send
-// panel: wider than the window, so the scroll bar shows, under the faces.
-TEST_F (ChainPanelTest, PanelsRenderForALook)
+// panel: wider than the window, so the scroll bar shows, under the faces. What the pictures
+// show: the panel's outline; the input strip's frame and title on PRE-TAPE and none on the
+// send, whose first face starts at the content's left edge; the scroll bar's thumb in the
+// viewport's bottom 8 px from its left end, black past it; the bypassed module's dot a ring,
+// the running ones' solid. Set VELLORAN_SNAPSHOT_DIR to keep the renders.
+TEST_F (ChainPanelTest, PanelsDrawTheirStripScrollBarAndBypassDotsInPlace)
 {
     for (auto type : { ModuleType::filter, ModuleType::eq, ModuleType::compressor, ModuleType::noiseGate,
                        ModuleType::limiter, ModuleType::saturation, ModuleType::delay, ModuleType::chorus })
@@ -351,17 +358,62 @@ TEST_F (ChainPanelTest, PanelsRenderForALook)
     panel->setSize (1072, 236);
 
     const auto preTape = panel->createComponentSnapshot (panel->getLocalBounds(), true);
+    const auto preTapeContent = probe.content().createComponentSnapshot (probe.content().getLocalBounds(), true);
     keepSnapshot (preTape, "chain-pre-tape");
-    keepSnapshot (probe.content().createComponentSnapshot (probe.content().getLocalBounds(), true), "chain-pre-tape-content");
+    keepSnapshot (preTapeContent, "chain-pre-tape-content");
     EXPECT_EQ (preTape.getPixelAt (2, 2).getARGB(), AppColours::background.getARGB());
     EXPECT_GT (preTape.getPixelAt (700, 6).getBrightness(), 0.1f); // the outline's top edge
     EXPECT_EQ (probe.inputSourceBox().getText(), "Mono 2 - Right");
+
+    const auto viewport = panel->getLocalBounds().reduced (ChainGeometry::panelMargin);
+    ASSERT_EQ (probe.viewport().getBounds(), viewport);
+    const auto accent = panel->getAccentColour();
+    ASSERT_NE (accent, AppColours::white);
+
+    // The input strip: its frame in the accent at the content's left edge, "Input" in white
+    // in its title area.
+    const juce::Rectangle<int> inputStrip { 0, 0, ChainGeometry::inputStripWidth, probe.content().getHeight() };
+    EXPECT_EQ (preTapeContent.getPixelAt (0, inputStrip.getCentreY()), accent);
+    EXPECT_EQ (preTapeContent.getPixelAt (inputStrip.getRight() - 1, inputStrip.getCentreY()), accent);
+    EXPECT_EQ (preTapeContent.getPixelAt (inputStrip.getCentreX(), 0), accent);
+    EXPECT_EQ (preTapeContent.getPixelAt (inputStrip.getRight(), inputStrip.getCentreY()), AppColours::background);
+    const auto brightnessIn = [] (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        float sum = 0.0f;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                sum += image.getPixelAt (x, y).getBrightness();
+        return sum;
+    };
+    EXPECT_GT (brightnessIn (preTapeContent, FaceGeometry::inputTitleArea (inputStrip)), 10.0f) << "\"Input\"";
+    EXPECT_EQ (probe.faceBounds (0).getX(), ChainGeometry::inputStripWidth + ChainGeometry::faceGap);
 
     // The scroll bar takes the viewport's bottom 8 px; the faces' bottom edges stay above it.
     ASSERT_TRUE (probe.viewport().getHorizontalScrollBar().isVisible());
     const auto faceBottom = 14 + probe.faceBounds (0).getBottom() - 1;
     EXPECT_EQ (faceBottom, 213);
     EXPECT_GT (preTape.getPixelAt (14 + probe.faceBounds (0).getCentreX(), faceBottom).getBrightness(), 0.3f);
+
+    // Scrolled to the start, the thumb runs from the bar's left end over the share of the
+    // content the viewport shows, less a pixel at either end; the track is not painted.
+    const auto scrollBar = viewport.withTop (viewport.getBottom() - ChainGeometry::scrollBarThickness);
+    const auto thumbLength = viewport.getWidth() * viewport.getWidth() / probe.content().getWidth();
+    ASSERT_LT (thumbLength, viewport.getWidth() - 40);
+    const auto thumb = AppColours::background.overlaidWith (ChainColours::scrollThumb);
+    const auto near = [] (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) <= 2 && std::abs (a.getGreen() - b.getGreen()) <= 2
+            && std::abs (a.getBlue() - b.getBlue()) <= 2;
+    };
+    for (int x : { scrollBar.getX() + 6, scrollBar.getX() + thumbLength / 2, scrollBar.getX() + thumbLength - 8 })
+        EXPECT_TRUE (near (preTape.getPixelAt (x, scrollBar.getCentreY()), thumb))
+            << "thumb at x " << x << ": " << preTape.getPixelAt (x, scrollBar.getCentreY()).toDisplayString (true);
+    for (int x : { scrollBar.getX() + thumbLength + 8, scrollBar.getRight() - 4 })
+        EXPECT_EQ (preTape.getPixelAt (x, scrollBar.getCentreY()), AppColours::background) << "past the thumb at x " << x;
+    const auto inTheGap = viewport.getX() + ChainGeometry::inputStripWidth + ChainGeometry::faceGap / 2;
+    EXPECT_EQ (preTape.getPixelAt (inTheGap, scrollBar.getY() - 3), AppColours::background) << "above the bar";
+    EXPECT_EQ (preTape.getPixelAt (viewport.getX() + inputStrip.getCentreX(), scrollBar.getY() - 1), accent)
+        << "the input strip's bottom edge, just above the bar";
 
     for (auto type : { ModuleType::reverb, ModuleType::phaser, ModuleType::spectrumAnalyzer, ModuleType::utility,
                        ModuleType::delay, ModuleType::compressor, ModuleType::saturation, ModuleType::limiter })
@@ -370,9 +422,47 @@ TEST_F (ChainPanelTest, PanelsRenderForALook)
     engine->setDelaySync (ChainHandle::send (0), 4, false);
     panel->setSendIndex (0);
     const auto send = panel->createComponentSnapshot (panel->getLocalBounds(), true);
+    const auto sendContent = probe.content().createComponentSnapshot (probe.content().getLocalBounds(), true);
     keepSnapshot (send, "chain-send");
-    keepSnapshot (probe.content().createComponentSnapshot (probe.content().getLocalBounds(), true), "chain-send-content");
+    keepSnapshot (sendContent, "chain-send-content");
     EXPECT_EQ (send.getPixelAt (2, 2).getARGB(), AppColours::background.getARGB());
+
+    // No input strip: its controls hidden, the content's own painting behind the faces black
+    // across the strip's width (on PRE-TAPE its frame and title stand there), and the first
+    // face's white frame at the left edge where the strip's frame stood.
+    EXPECT_FALSE (probe.inputSourceBox().isVisible());
+    EXPECT_FALSE (probe.inputGainKnob().isVisible());
+    const auto behindTheFaces = [this]
+    {
+        auto& content = probe.content();
+        juce::Image image (juce::Image::ARGB, content.getWidth(), content.getHeight(), true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        content.paint (g);
+        return image;
+    };
+    EXPECT_EQ (brightnessIn (behindTheFaces(), inputStrip), 0.0f) << "the send draws something there";
+    panel->setTrackIndex (1);
+    EXPECT_GT (brightnessIn (behindTheFaces(), inputStrip), 100.0f) << "PRE-TAPE draws its strip there";
+    panel->setSendIndex (0);
+    const auto first = probe.faceBounds (0);
+    ASSERT_EQ (first.getX(), 0);
+    EXPECT_EQ (sendContent.getPixelAt (0, first.getCentreY()), AppColours::white);
+    EXPECT_EQ (send.getPixelAt (viewport.getX(), viewport.getY() + first.getCentreY()), AppColours::white);
+
+    // The dots, 9 px across: solid for the running modules (about pi 4.5^2 = 64 px of white),
+    // a 1-px ring around black for the bypassed one (about pi 9 = 28 px).
+    const auto types = probe.activeTypes();
+    for (int entry = 0; entry < probe.activeCount(); ++entry)
+    {
+        const auto dot = ChainGeometry::layoutFace (static_cast<ModuleType> (types[(size_t) entry]), probe.faceBounds (entry)).bypass;
+        ASSERT_EQ (probe.inContent (probe.bypassButton (probe.activeSlots()[(size_t) entry])), dot);
+        const auto bypassed = entry == 3;
+        EXPECT_EQ (sendContent.getPixelAt (dot.getCentreX(), dot.getCentreY()), bypassed ? AppColours::background : AppColours::white)
+            << "entry " << entry << "'s dot centre";
+        const auto lit = brightnessIn (sendContent, dot);
+        EXPECT_GT (lit, bypassed ? 20.0f : 50.0f) << "entry " << entry << "'s dot";
+        EXPECT_LT (lit, bypassed ? 40.0f : 80.0f) << "entry " << entry << "'s dot";
+    }
 }
 
 // The face buttons: a running module's dot is a solid accent disc, a bypassed one's a ring;

@@ -146,7 +146,7 @@ TEST_F (PanelOnScreenTest, ADisabledBoxOpensNothing)
 {
     panel->setInputSources ({});
     clickAt (probe.inputSourceBox());
-    testenv::pumpFor (300);
+    ASSERT_TRUE (testenv::eventsSentSoFarHandled());
     EXPECT_EQ (findOpenMenu(), nullptr);
 }
 

@@ -64,7 +64,7 @@ TEST_F (KeysOnScreenTest, ReturnOnAFaceMadeLaterReachesTheHoldersListenerFirst)
 
     ASSERT_EQ (testenv::xdotool ({ "key", "Return" }), 0);
     EXPECT_TRUE (testenv::pumpUntil ([this] { return host.returnsTaken > 0; })) << "the key never reached the holder";
-    testenv::pumpFor (100);
+    ASSERT_TRUE (testenv::eventsSentSoFarHandled()); // a click the button posted has run
     EXPECT_EQ (host.returnsTaken, 1);
     EXPECT_EQ (engine->getDelaySync (chain, 0), syncBefore) << "the button took the key";
 }

@@ -130,7 +130,7 @@ TEST_F (WheelOnScreenTest, FiveNotchesOverAKnobScrollTheStripAndLeaveTheKnob)
     EXPECT_TRUE (testenv::pumpUntil ([&] { return viewport.getViewPositionX() == room(); }))
         << "the strip stopped at " << viewport.getViewPositionX() << " of " << room();
 
-    testenv::pumpFor (100); // any notch still on its way
+    ASSERT_TRUE (testenv::eventsSentSoFarHandled()); // every notch read
     EXPECT_FLOAT_EQ (trackChain (0).compressorAttack[1].load(), 10.0f);
     EXPECT_EQ (describeChanges (before, snapshotOf (*engine, false, 0)), "");
 }

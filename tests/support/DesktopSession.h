@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace juce::detail
 {
 // JUCE's own one-message step of the Linux message loop (declared in JUCE's sources).
@@ -41,10 +43,24 @@ bool pumpUntil (Condition&& done, double timeoutMs = desktopWaitMs)
     return true;
 }
 
-// Runs the message loop for a while (events that should have no effect get their chance).
+// Runs the message loop for a while: a window settling before a screenshot. To check that
+// input had no effect, wait for eventsSentSoFarHandled instead, which knows it was handled.
 inline void pumpFor (double ms)
 {
     pumpUntil ([] { return false; }, ms);
+}
+
+// Runs the message loop until a message posted now has been handled: whatever JUCE queued
+// before it (an async click, a posted command) has run by then.
+inline ::testing::AssertionResult pumpPostedMessages (double timeoutMs = desktopWaitMs)
+{
+    const WaitingFor waiting ("a message posted behind the earlier ones to be handled");
+    auto handled = std::make_shared<bool> (false); // outlives a wait that gave up
+    juce::MessageManager::callAsync ([handled] { *handled = true; });
+    if (! pumpUntil ([&handled] { return *handled; }, timeoutMs))
+        return ::testing::AssertionFailure() << "a message posted behind the earlier ones was not handled within "
+                                             << timeoutMs / 1000.0 << " s";
+    return ::testing::AssertionSuccess();
 }
 
 // Runs a program to its end while the message loop keeps running; returns its exit code
@@ -67,6 +83,29 @@ inline int xdotool (juce::StringArray arguments)
 {
     arguments.insert (0, "xdotool");
     return run (arguments);
+}
+
+// Instead of a fixed wait before checking that input had no effect: a Shift press and
+// release sent after it, which the X server hands the program on the same connection and in
+// order, waited for until JUCE has read both, then a posted message behind whatever those
+// events queued. When it returns, every event sent before it has been handled and judged.
+// Shift alone is no shortcut anywhere in the program. The key goes to the focused window:
+// the window under test must hold the keyboard.
+inline ::testing::AssertionResult eventsSentSoFarHandled (double timeoutMs = desktopWaitMs)
+{
+    const auto shiftDown = [] { return juce::ModifierKeys::currentModifiers.isShiftDown(); };
+    for (const auto press : { true, false })
+    {
+        const WaitingFor waiting (press ? "the program to read a Shift press sent after the events under test"
+                                        : "the program to read a Shift release sent after the events under test");
+        if (xdotool ({ press ? "keydown" : "keyup", "shift" }) != 0)
+            return ::testing::AssertionFailure() << "xdotool could not send the Shift marker";
+        if (! pumpUntil ([&] { return shiftDown() == press; }, timeoutMs))
+            return ::testing::AssertionFailure() << "the program did not read the Shift " << (press ? "press" : "release")
+                                                 << " sent after the events under test within " << timeoutMs / 1000.0
+                                                 << " s: has its window the keyboard focus?";
+    }
+    return pumpPostedMessages (timeoutMs);
 }
 
 // Waits until the window manager shows a top-level window of this title at the size it

@@ -199,7 +199,7 @@ TEST_F (MainWindowTest, HeldSpaceTogglesOnceAndThePressAfterTheReleaseAgain)
     ASSERT_EQ (testenv::xdotool ({ "keydown", "space" }), 0);
     EXPECT_TRUE (testenv::pumpUntil ([&counter] { return counter.presses >= 4; })) << "the key did not repeat";
     ASSERT_EQ (testenv::xdotool ({ "keyup", "space" }), 0);
-    testenv::pumpFor (100);
+    ASSERT_TRUE (testenv::eventsSentSoFarHandled());
     EXPECT_TRUE (main->getEngine().isPlaying()) << "after " << counter.presses << " presses";
 
     key ("space");
@@ -214,7 +214,7 @@ TEST_F (MainWindowTest, CtrlWithALetterActsAsTheLetter)
     key ("ctrl+m");
     EXPECT_TRUE (testenv::pumpUntil ([this] { return main->getEngine().isMuted (0); }));
     key ("ctrl+2");
-    testenv::pumpFor (100);
+    ASSERT_TRUE (testenv::eventsSentSoFarHandled());
     EXPECT_EQ (main->getActivePanel(), Panel::preTape) << "Ctrl+2 is not a shortcut";
 }
 
@@ -226,7 +226,7 @@ TEST_F (MainWindowTest, ATextBeingTypedKeepsItsKeys)
 
     key ("space");
     key ("r");
-    testenv::pumpFor (100);
+    ASSERT_TRUE (testenv::eventsSentSoFarHandled());
     EXPECT_FALSE (main->getEngine().isPlaying());
     EXPECT_EQ (main->getEngine().getRecordMode (0), RecordMode::off);
 
@@ -375,8 +375,20 @@ struct PlayStateWatch
         watcher.join();
     }
 
+    // Once the events are handled the engine's state is final, but the watcher, on a busy
+    // machine, may not have looked since: two more of its rounds and it has seen it.
+    ::testing::AssertionResult caughtUp()
+    {
+        const auto from = rounds.load();
+        if (testenv::spinUntil ([&] { return rounds.load() >= from + 2; }, testenv::desktopWaitMs))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the play-state watcher did not look again within "
+                                             << testenv::desktopWaitMs / 1000.0 << " s";
+    }
+
     TapeEngine& engine;
     std::atomic<int> changes { 0 };
+    std::atomic<int> rounds { 0 };
     std::atomic<bool> done { false };
     std::thread watcher { [this]
     {
@@ -388,6 +400,7 @@ struct PlayStateWatch
                 playing = ! playing;
                 changes.fetch_add (1);
             }
+            rounds.fetch_add (1);
             std::this_thread::sleep_for (std::chrono::microseconds (50));
         }
     } };
@@ -437,7 +450,8 @@ TEST_F (MainWindowTest, SpaceHeldForSecondsOnABusyMachineStartsOnceAndNeverStops
         testenv::pumpFor (8000.0);
     }
     ASSERT_EQ (testenv::xdotool ({ "keyup", "space" }), 0);
-    testenv::pumpFor (300.0);
+    ASSERT_TRUE (testenv::eventsSentSoFarHandled());
+    ASSERT_TRUE (watch.caughtUp());
     main->removeKeyListener (&counter);
 
     EXPECT_GE (counter.presses, 10) << "the key did not repeat";
@@ -461,7 +475,8 @@ TEST_F (MainWindowTest, TwentyQuickSpacePressesToggleTwentyTimes)
     ASSERT_EQ (testenv::xdotool (presses), 0);
     EXPECT_TRUE (testenv::pumpUntil ([&watch] { return watch.changes.load() >= 20; }, 3000.0))
         << "the transport changed " << watch.changes.load() << " times";
-    testenv::pumpFor (200.0);
+    ASSERT_TRUE (testenv::eventsSentSoFarHandled());
+    ASSERT_TRUE (watch.caughtUp());
     EXPECT_EQ (watch.changes.load(), 20);
     EXPECT_FALSE (engine.isPlaying());
 }

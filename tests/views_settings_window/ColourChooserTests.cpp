@@ -139,7 +139,7 @@ TEST_F (SettingsWindowTest, ASwatchOpensTheTracksColourSelectorInACallOut)
     EXPECT_EQ (dialog->getUserSection().getActiveColourSelector(), selector);
     testenv::saveRender (testenv::grabScreen (findCallOut()->getScreenBounds()), "settings_colour_call_out");
 
-    testenv::pumpFor (100);
+    ASSERT_TRUE (testenv::eventsSentSoFarHandled()); // the click that opened it, and what it posted
     EXPECT_EQ (storedColour (1).getARGB(), AppSettings::getDefaultTrackColourArgb (1)) << "opening stored something";
 
     // The selector's alpha slider goes below 255: the store keeps all 32 bits.
