@@ -18,22 +18,11 @@ inline juce::String centreOf (juce::Component& c, bool xCoordinate)
     return juce::String (xCoordinate ? centre.x : centre.y);
 }
 
-// Whether JUCE has seen the pointer arrive over the component: a menu item once its menu
-// has highlighted it (on the menu's own timer; a release elsewhere picks nothing), another
-// component once the pointer's move reached it.
-inline bool pointerIsOver (juce::Component& c)
-{
-    if (auto* handler = c.getAccessibilityHandler(); handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
-        return handler->getCurrentState().isSelected();
-    auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
-    return under == &c || c.isParentOf (under);
-}
-
 inline void clickAt (juce::Component& c)
 {
     // No --sync: it waits for a motion that never comes when the pointer is already there.
     ASSERT_EQ (testenv::xdotool ({ "mousemove", centreOf (c, true), centreOf (c, false) }), 0);
-    ASSERT_TRUE (testenv::pumpUntil ([&c] { return pointerIsOver (c); }))
+    ASSERT_TRUE (testenv::pumpUntil ([&c] { return testenv::pointerIsOver (c); }))
         << "the pointer never showed over the " << c.getName() << " (" << typeid (c).name() << ")";
     ASSERT_EQ (testenv::xdotool ({ "click", "1" }), 0);
 }

@@ -25,6 +25,17 @@ namespace testenv
 // painted; a wait that holds returns at once, so the bound costs time only when it fails.
 constexpr double desktopWaitMs = 30000.0;
 
+// Whether JUCE has seen the pointer arrive over the component: a menu item once its menu
+// has highlighted it (on the menu's own timer; a release elsewhere picks nothing), another
+// component once the pointer's move reached it.
+inline bool pointerIsOver (juce::Component& c)
+{
+    if (auto* handler = c.getAccessibilityHandler(); handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
+        return handler->getCurrentState().isSelected();
+    auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    return under == &c || c.isParentOf (under);
+}
+
 // Runs the message loop until `done` holds or the time is up; returns whether it held.
 // `done` must not ask the X server (Component::isShowing does): each round trip can move
 // pending events into Xlib's queue, where the message loop, waiting on the connection,

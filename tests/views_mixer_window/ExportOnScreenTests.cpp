@@ -254,12 +254,17 @@ TEST_F (MixerWindowTest, JucesAlertWindowsAskAndReport)
     const auto waitForAlert = [] (const juce::String& title) -> juce::AlertWindow*
     {
         juce::AlertWindow* found = nullptr;
-        testenv::pumpUntil ([&]
+        if (! testenv::pumpUntil ([&]
+            {
+                auto* modal = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+                found = modal != nullptr && modal->getName() == title ? modal : nullptr;
+                return found != nullptr;
+            }))
         {
-            auto* modal = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
-            found = modal != nullptr && modal->getName() == title ? modal : nullptr;
-            return found != nullptr;
-        }, 20000.0);
+            const auto* modal = juce::Component::getCurrentlyModalComponent();
+            ADD_FAILURE() << "waited for the alert \"" << title << "\"; the modal component is "
+                          << (modal == nullptr ? juce::String ("none") : modal->getName().quoted());
+        }
         // At the size it was laid out at: the window manager may give a new window its own.
         if (found != nullptr)
         {

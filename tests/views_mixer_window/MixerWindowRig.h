@@ -114,7 +114,10 @@ struct MixerWindowRig : ::testing::Test
     static void clickAt (juce::Component& component, juce::Point<int> inComponent)
     {
         const auto onScreen = component.localPointToGlobal (inComponent);
-        ASSERT_EQ (testenv::xdotool ({ "mousemove", juce::String (onScreen.x), juce::String (onScreen.y), "click", "1" }), 0);
+        ASSERT_EQ (testenv::xdotool ({ "mousemove", juce::String (onScreen.x), juce::String (onScreen.y) }), 0);
+        ASSERT_TRUE (testenv::pumpUntil ([&component] { return testenv::pointerIsOver (component); }))
+            << "the pointer never showed over " << component.getName().quoted();
+        ASSERT_EQ (testenv::xdotool ({ "click", "1" }), 0);
     }
 
     void clickExport() { clickAt (panel->getExportButton(), panel->getExportButton().getLocalBounds().getCentre()); }
