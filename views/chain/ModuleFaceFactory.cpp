@@ -1,5 +1,6 @@
-// Every module type the panel shows: its face's title and how the face is made. A new type
-// is its face's file pair and a line here.
+// Every module type the panel shows: its face's title, how the face is made, its width and
+// where its controls stand. A new type is its face's file pair and a line here.
+#include "views/chain/FaceShape.h"
 #include "views/chain/ModuleFace.h"
 
 #include "views/chain/faces/ChorusFace.h"
@@ -30,22 +31,29 @@ struct FaceKind
     AddableModule module; // the type and the add menu's text
     const char* title;
     std::unique_ptr<ModuleFace> (*make) (ChainPanel&, TapeEngine&, int slot);
+    FaceShape::Shape shape;
 };
+
+template <typename Face>
+constexpr FaceKind kind (ModuleType type, const char* menuText, const char* title)
+{
+    return { { type, menuText }, title, make<Face>, { Face::width, Face::placeControls } };
+}
 
 // In the add menu's order.
 constexpr FaceKind faceKinds[] = {
-    { { ModuleType::filter, "Filter" }, "Filter", make<FilterFace> },
-    { { ModuleType::eq, "EQ" }, "EQ", make<EqFace> },
-    { { ModuleType::compressor, "Compressor" }, "Compressor", make<CompressorFace> },
-    { { ModuleType::noiseGate, "Noise Gate" }, "Noise Gate", make<NoiseGateFace> },
-    { { ModuleType::limiter, "Limiter" }, "Limiter", make<LimiterFace> },
-    { { ModuleType::saturation, "Saturation" }, "Saturation", make<SaturationFace> },
-    { { ModuleType::delay, "Delay" }, "Delay", make<DelayFace> },
-    { { ModuleType::reverb, "Reverb" }, "Reverb", make<ReverbFace> },
-    { { ModuleType::utility, "Utility" }, "Utility", make<UtilityFace> },
-    { { ModuleType::spectrumAnalyzer, "Spectrum Analyzer" }, "Spectrum", make<SpectrumFace> },
-    { { ModuleType::phaser, "Phaser" }, "Phaser", make<PhaserFace> },
-    { { ModuleType::chorus, "Chorus" }, "Chorus", make<ChorusFace> },
+    kind<FilterFace> (ModuleType::filter, "Filter", "Filter"),
+    kind<EqFace> (ModuleType::eq, "EQ", "EQ"),
+    kind<CompressorFace> (ModuleType::compressor, "Compressor", "Compressor"),
+    kind<NoiseGateFace> (ModuleType::noiseGate, "Noise Gate", "Noise Gate"),
+    kind<LimiterFace> (ModuleType::limiter, "Limiter", "Limiter"),
+    kind<SaturationFace> (ModuleType::saturation, "Saturation", "Saturation"),
+    kind<DelayFace> (ModuleType::delay, "Delay", "Delay"),
+    kind<ReverbFace> (ModuleType::reverb, "Reverb", "Reverb"),
+    kind<UtilityFace> (ModuleType::utility, "Utility", "Utility"),
+    kind<SpectrumFace> (ModuleType::spectrumAnalyzer, "Spectrum Analyzer", "Spectrum"),
+    kind<PhaserFace> (ModuleType::phaser, "Phaser", "Phaser"),
+    kind<ChorusFace> (ModuleType::chorus, "Chorus", "Chorus"),
 };
 
 constexpr auto addables = []
@@ -91,4 +99,11 @@ juce::String moduleTypeName (ModuleType type)
 std::span<const AddableModule> addableModules() noexcept
 {
     return addables;
+}
+
+const FaceShape::Shape* FaceShape::shapeOf (ModuleType type) noexcept
+{
+    if (const auto* kind = kindOf (type))
+        return &kind->shape;
+    return nullptr;
 }

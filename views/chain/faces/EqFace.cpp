@@ -38,6 +38,19 @@ EqFace::EqFace (ChainPanel& owner, TapeEngine& e, int slotShown) : ModuleFace (o
     static_assert (numEqBands == 6);
 }
 
+void EqFace::placeControls (FaceShape::Placer& place, const FaceShape::Body& b) noexcept
+{
+    const auto top = std::min (16, b.height);
+    const auto column = b.width / numEqBands;
+    const auto centre = [&] (int band) { return b.x + band * column + column / 2; };
+    for (int band = 0; band < numEqBands; ++band)
+        place.add (centre (band) - 9, b.y + top + 18, 18, 80);
+    for (int band = 0; band < numEqBands; ++band)
+        place.add (centre (band) - 19, b.y + top + 114, 38, 38);
+    for (int band = 0; band < numEqBands; ++band)
+        place.add (centre (band) - 19, b.y + top + 152, 38, 20); // clear of the Q knob above
+}
+
 // A field being typed into keeps its text.
 void EqFace::refreshValues()
 {
