@@ -59,7 +59,7 @@ TapeView::TapeView (TapeEngine& e, Clock c) : engine (e), clock (std::move (c))
     zoomSlider.setRange (0.0, 1.0, 0.001);
     zoomSlider.setValue (defaultZoom, juce::dontSendNotification);
     zoomSlider.setDoubleClickReturnValue (true, defaultZoom);
-    zoomSlider.setColour (juce::Slider::backgroundColourId, AppColours::white.withAlpha ((juce::uint8) 0x1a));
+    zoomSlider.setColour (juce::Slider::backgroundColourId, AppColours::Tape::zoomGroove);
     zoomSlider.setColour (juce::Slider::trackColourId, selectedColour());
     zoomSlider.setColour (juce::Slider::thumbColourId, AppColours::white);
     zoomSlider.onValueChange = [this] { repaint(); };
