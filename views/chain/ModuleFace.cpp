@@ -5,6 +5,7 @@
 #include "views/chain/ModuleFace.h"
 
 #include "theme/ThemePainting.h"
+#include "theme/WidgetStyle.h"
 #include "views/chain/ChainColours.h"
 #include "views/chain/ChainPanel.h"
 #include "views/chain/ModuleFacePainting.h"
@@ -120,11 +121,9 @@ void ModuleFace::configureSlider (Slider& slider, const ChainRanges::ParameterRa
     slider.setRange (range.low, range.high, step);
     slider.setDoubleClickReturnValue (true, range.byDefault);
     leaveTheWheelToTheStrip (slider);
-    slider.setColour (Slider::trackColourId, ChainColours::sliderTrack);
-    slider.setColour (Slider::thumbColourId, AppColours::white);
     // No black groove: the face draws the slider's rail behind it (its guide line), which a
     // black groove would hide but for its two ends.
-    slider.setColour (Slider::backgroundColourId, juce::Colours::transparentBlack);
+    WidgetStyle::linearSlider (slider, juce::Colours::transparentBlack);
 }
 
 void ModuleFace::configureKnob (Slider& slider, const ChainRanges::ParameterRange& range, double step)
@@ -135,8 +134,7 @@ void ModuleFace::configureKnob (Slider& slider, const ChainRanges::ParameterRang
     slider.setRotaryParameters (ThemePainting::knobStartAngle, ThemePainting::knobEndAngle, true);
     slider.setDoubleClickReturnValue (true, range.byDefault);
     leaveTheWheelToTheStrip (slider);
-    slider.setColour (Slider::rotarySliderOutlineColourId, ChainColours::knobOutline);
-    slider.setColour (Slider::thumbColourId, AppColours::white);
+    WidgetStyle::knob (slider);
 }
 
 void ModuleFace::bindKnob (Slider& knob, const ChainRanges::ParameterRange& range, std::function<float()> read,
@@ -182,10 +180,7 @@ void ModuleFace::bindTempoSync (Slider& knob, juce::TextButton& button, const Te
         panel.refreshFromEngine();
     };
 
-    button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
-    button.setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
-    button.setColour (juce::TextButton::textColourOffId, ChainColours::syncText);
-    button.setColour (juce::TextButton::textColourOnId, AppColours::white);
+    WidgetStyle::textOnlyButton (button, ChainColours::syncText);
 
     tempoSyncs.push_back ({ &knob, &button, &row });
 }

@@ -1,5 +1,6 @@
 #include "views/chain/faces/EqFace.h"
 
+#include "theme/WidgetStyle.h"
 #include "views/chain/ChainColours.h"
 #include "views/chain/ModuleFacePainting.h"
 #include "views/chain/ModuleFaceText.h"
@@ -17,10 +18,7 @@ EqFace::EqFace (ChainPanel& owner, TapeEngine& e, int slotShown) : ModuleFace (o
         bindSlider (gain, VELLORAN_FACE_BAND_PARAMETER (EqGain, band), 0.1, AfterWrite::repaint);
         bindKnob (q, VELLORAN_FACE_BAND_PARAMETER (EqQ, band), 0.01, AfterWrite::nothing);
 
-        field.setColour (juce::TextEditor::backgroundColourId, AppColours::background);
-        field.setColour (juce::TextEditor::outlineColourId, ChainColours::fieldOutline);
-        field.setColour (juce::TextEditor::textColourId, AppColours::text);
-        field.setColour (juce::CaretComponent::caretColourId, AppColours::white);
+        WidgetStyle::textField (field, ChainColours::fieldOutline);
         field.setJustification (juce::Justification::centred);
         field.onReturnKey = [this, band] { frequencyEntered (band); };
         field.onFocusLost = field.onReturnKey;
