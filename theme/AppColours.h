@@ -72,10 +72,6 @@ inline const juce::Colour knobOutline = outline; // also the makeup slider's gro
 inline const juce::Colour faceText = white.withAlpha ((juce::uint8) 0xb8); // captions and values on the faces (0.72)
 inline const juce::Colour syncText = faceText; // the sync buttons read as the captions around them
 inline const juce::Colour modeOutline = white.withAlpha ((juce::uint8) 0x3d);
-// The close cross is a round button.
-inline const juce::Colour closePressed = roundButtonPressed;
-inline const juce::Colour closeHovered = roundButtonHighlighted;
-inline const juce::Colour closeOutline = roundButtonOutline;
 
 // Behind the controls, on the faces.
 inline const juce::Colour faceBox = white.withAlpha ((juce::uint8) 0x24);      // the Filter's box, the meter bars (0.14)

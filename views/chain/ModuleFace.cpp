@@ -141,18 +141,19 @@ void ModuleFace::bindKnob (Slider& knob, const ChainRanges::ParameterRange& rang
                            std::function<void (float)> write, double step, AfterWrite after, Accent accent)
 {
     configureKnob (knob, range, step);
-    knob.onValueChange = [this, &knob, after, write = std::move (write)]
-    {
-        write ((float) knob.getValue());
-        afterWrite (after);
-    };
-    boundSliders.push_back ({ &knob, std::move (read), accent });
+    bindValue (knob, std::move (read), std::move (write), after, accent);
 }
 
 void ModuleFace::bindSlider (Slider& slider, const ChainRanges::ParameterRange& range, std::function<float()> read,
                              std::function<void (float)> write, double step, AfterWrite after, Accent accent)
 {
     configureSlider (slider, range, step);
+    bindValue (slider, std::move (read), std::move (write), after, accent);
+}
+
+void ModuleFace::bindValue (Slider& slider, std::function<float()> read, std::function<void (float)> write,
+                            AfterWrite after, Accent accent)
+{
     slider.onValueChange = [this, &slider, after, write = std::move (write)]
     {
         write ((float) slider.getValue());
