@@ -35,25 +35,25 @@ struct FaceKind
 };
 
 template <typename Face>
-constexpr FaceKind kind (ModuleType type, const char* menuText, const char* title)
+constexpr FaceShape::Shape shape()
 {
-    return { { type, menuText }, title, make<Face>, { Face::width, Face::placeControls } };
+    return { Face::width, Face::placeControls };
 }
 
 // In the add menu's order.
 constexpr FaceKind faceKinds[] = {
-    kind<FilterFace> (ModuleType::filter, "Filter", "Filter"),
-    kind<EqFace> (ModuleType::eq, "EQ", "EQ"),
-    kind<CompressorFace> (ModuleType::compressor, "Compressor", "Compressor"),
-    kind<NoiseGateFace> (ModuleType::noiseGate, "Noise Gate", "Noise Gate"),
-    kind<LimiterFace> (ModuleType::limiter, "Limiter", "Limiter"),
-    kind<SaturationFace> (ModuleType::saturation, "Saturation", "Saturation"),
-    kind<DelayFace> (ModuleType::delay, "Delay", "Delay"),
-    kind<ReverbFace> (ModuleType::reverb, "Reverb", "Reverb"),
-    kind<UtilityFace> (ModuleType::utility, "Utility", "Utility"),
-    kind<SpectrumFace> (ModuleType::spectrumAnalyzer, "Spectrum Analyzer", "Spectrum"),
-    kind<PhaserFace> (ModuleType::phaser, "Phaser", "Phaser"),
-    kind<ChorusFace> (ModuleType::chorus, "Chorus", "Chorus"),
+    { { ModuleType::filter, "Filter" }, "Filter", make<FilterFace>, shape<FilterFace>() },
+    { { ModuleType::eq, "EQ" }, "EQ", make<EqFace>, shape<EqFace>() },
+    { { ModuleType::compressor, "Compressor" }, "Compressor", make<CompressorFace>, shape<CompressorFace>() },
+    { { ModuleType::noiseGate, "Noise Gate" }, "Noise Gate", make<NoiseGateFace>, shape<NoiseGateFace>() },
+    { { ModuleType::limiter, "Limiter" }, "Limiter", make<LimiterFace>, shape<LimiterFace>() },
+    { { ModuleType::saturation, "Saturation" }, "Saturation", make<SaturationFace>, shape<SaturationFace>() },
+    { { ModuleType::delay, "Delay" }, "Delay", make<DelayFace>, shape<DelayFace>() },
+    { { ModuleType::reverb, "Reverb" }, "Reverb", make<ReverbFace>, shape<ReverbFace>() },
+    { { ModuleType::utility, "Utility" }, "Utility", make<UtilityFace>, shape<UtilityFace>() },
+    { { ModuleType::spectrumAnalyzer, "Spectrum Analyzer" }, "Spectrum", make<SpectrumFace>, shape<SpectrumFace>() },
+    { { ModuleType::phaser, "Phaser" }, "Phaser", make<PhaserFace>, shape<PhaserFace>() },
+    { { ModuleType::chorus, "Chorus" }, "Chorus", make<ChorusFace>, shape<ChorusFace>() },
 };
 
 constexpr auto addables = []
