@@ -1,6 +1,7 @@
 #include "theme/WidgetStyle.h"
 
 #include "theme/AppColours.h"
+#include "theme/ThemePainting.h"
 
 namespace WidgetStyle
 {
@@ -22,6 +23,7 @@ void textOnlyButton (juce::TextButton& button, juce::Colour text)
 
 void knob (juce::Slider& slider)
 {
+    slider.setRotaryParameters (ThemePainting::knobStartAngle, ThemePainting::knobEndAngle, true);
     slider.setColour (juce::Slider::rotarySliderOutlineColourId, AppColours::outline);
     slider.setColour (juce::Slider::thumbColourId, AppColours::white);
 }

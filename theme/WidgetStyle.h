@@ -12,7 +12,8 @@ namespace WidgetStyle
 void solidButton (juce::TextButton&, juce::Colour body, juce::Colour text);
 // A button that is only its text, which brightens to white while toggled on.
 void textOnlyButton (juce::TextButton&, juce::Colour text);
-// A knob: the faint ring and a white thumb. The value arc takes the accent its owner gives.
+// A knob: its travel from 7 to 5 o'clock, the faint ring and a white thumb. The value arc
+// takes the accent its owner gives.
 void knob (juce::Slider&);
 // A linear slider: the faint track and a white thumb over a groove of the given colour.
 void linearSlider (juce::Slider&, juce::Colour groove);

@@ -1,7 +1,6 @@
 #include "views/TrackMixerPanel.h"
 
 #include "theme/AppColours.h"
-#include "theme/ThemePainting.h"
 #include "theme/WidgetStyle.h"
 #include "engine/AppSettings.h"
 #include "engine/MixerLaw.h"
@@ -95,7 +94,6 @@ void TrackMixerPanel::configureKnob (juce::Slider& knob, double minimum, double 
     knob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     knob.setRange (minimum, maximum, knobStep);
     setResetValue (knob, resetValue);
-    knob.setRotaryParameters (ThemePainting::knobStartAngle, ThemePainting::knobEndAngle, true);
     WidgetStyle::knob (knob);
 }
 

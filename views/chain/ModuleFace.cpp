@@ -4,7 +4,6 @@
 // storage of one path.
 #include "views/chain/ModuleFace.h"
 
-#include "theme/ThemePainting.h"
 #include "theme/WidgetStyle.h"
 #include "views/chain/ChainColours.h"
 #include "views/chain/ChainPanel.h"
@@ -131,7 +130,6 @@ void ModuleFace::configureKnob (Slider& slider, const ChainRanges::ParameterRang
     slider.setSliderStyle (Slider::RotaryHorizontalVerticalDrag);
     slider.setTextBoxStyle (Slider::NoTextBox, false, 0, 0);
     slider.setRange (range.low, range.high, step);
-    slider.setRotaryParameters (ThemePainting::knobStartAngle, ThemePainting::knobEndAngle, true);
     slider.setDoubleClickReturnValue (true, range.byDefault);
     leaveTheWheelToTheStrip (slider);
     WidgetStyle::knob (slider);
