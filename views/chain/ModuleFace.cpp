@@ -16,11 +16,17 @@ namespace
 constexpr float faceCorner = 14.0f;
 constexpr double divisionStep = 1.0;
 
-// One wheel movement does one thing: over the strip it scrolls the strip, whatever lies under
-// the pointer. JUCE then hands the wheel up to the viewport. A value is set by dragging,
-// typing or a double-click.
-void leaveTheWheelToTheStrip (juce::Slider& slider)
+// A face's knob or slider: no text box (the face paints the value), the parameter's range and
+// double-click value. One wheel movement does one thing: over the strip it scrolls the strip,
+// whatever lies under the pointer. JUCE then hands the wheel up to the viewport. A value is set
+// by dragging, typing or a double-click.
+void configureControl (juce::Slider& slider, juce::Slider::SliderStyle style, const ChainRanges::ParameterRange& range,
+                       double step)
 {
+    slider.setSliderStyle (style);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    slider.setRange (range.low, range.high, step);
+    slider.setDoubleClickReturnValue (true, range.byDefault);
     slider.setScrollWheelEnabled (false);
 }
 } // namespace
@@ -115,11 +121,7 @@ void ModuleFace::afterWrite (AfterWrite what)
 //==============================================================================
 void ModuleFace::configureSlider (Slider& slider, const ChainRanges::ParameterRange& range, double step)
 {
-    slider.setSliderStyle (Slider::LinearVertical);
-    slider.setTextBoxStyle (Slider::NoTextBox, false, 0, 0);
-    slider.setRange (range.low, range.high, step);
-    slider.setDoubleClickReturnValue (true, range.byDefault);
-    leaveTheWheelToTheStrip (slider);
+    configureControl (slider, Slider::LinearVertical, range, step);
     // No black groove: the face draws the slider's rail behind it (its guide line), which a
     // black groove would hide but for its two ends.
     WidgetStyle::linearSlider (slider, juce::Colours::transparentBlack);
@@ -127,11 +129,7 @@ void ModuleFace::configureSlider (Slider& slider, const ChainRanges::ParameterRa
 
 void ModuleFace::configureKnob (Slider& slider, const ChainRanges::ParameterRange& range, double step)
 {
-    slider.setSliderStyle (Slider::RotaryHorizontalVerticalDrag);
-    slider.setTextBoxStyle (Slider::NoTextBox, false, 0, 0);
-    slider.setRange (range.low, range.high, step);
-    slider.setDoubleClickReturnValue (true, range.byDefault);
-    leaveTheWheelToTheStrip (slider);
+    configureControl (slider, Slider::RotaryHorizontalVerticalDrag, range, step);
     WidgetStyle::knob (slider);
 }
 
