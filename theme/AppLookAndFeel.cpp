@@ -3,6 +3,7 @@
 #include "theme/AppColours.h"
 #include "theme/AppTypeface.h"
 #include "theme/ThemePainting.h"
+#include "theme/WidgetStyle.h"
 
 #include <algorithm>
 
@@ -60,10 +61,7 @@ juce::AlertWindow* AppLookAndFeel::createAlertWindow (const juce::String& title,
     {
         if (auto* button = dynamic_cast<juce::TextButton*> (child))
         {
-            button->setColour (juce::TextButton::buttonColourId, AppColours::background);
-            button->setColour (juce::TextButton::buttonOnColourId, AppColours::background);
-            button->setColour (juce::TextButton::textColourOffId, AppColours::text);
-            button->setColour (juce::TextButton::textColourOnId, AppColours::text);
+            WidgetStyle::solidButton (*button, AppColours::background, AppColours::text);
         }
         else if (auto* editor = dynamic_cast<juce::TextEditor*> (child))
         {

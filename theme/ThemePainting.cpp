@@ -34,9 +34,14 @@ void paintPanelFrame (juce::Graphics& g, juce::Rectangle<int> frameArea, juce::C
     g.drawRoundedRectangle (frameArea.toFloat(), panelFrameCorner, 1.0f);
 }
 
+juce::Colour roundButtonFill (bool highlighted, bool down) noexcept
+{
+    return down ? AppColours::roundButtonPressed : highlighted ? AppColours::roundButtonHighlighted : AppColours::background;
+}
+
 void paintRoundButtonBody (juce::Graphics& g, juce::Rectangle<float> area, bool highlighted, bool down)
 {
-    g.setColour (down ? AppColours::roundButtonPressed : highlighted ? AppColours::roundButtonHighlighted : AppColours::background);
+    g.setColour (roundButtonFill (highlighted, down));
     g.fillEllipse (area);
     g.setColour (AppColours::roundButtonOutline);
     g.drawEllipse (area, 1.0f);

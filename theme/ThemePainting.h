@@ -29,4 +29,6 @@ inline constexpr float knobEndAngle = 2.8f * juce::MathConstants<float>::pi;
 // A round button's body: black, a faint fill under the mouse, a brighter one pressed, and
 // a faint ring; what it shows on top is the button's own.
 void paintRoundButtonBody (juce::Graphics& g, juce::Rectangle<float> area, bool highlighted, bool down);
+// The body's fill, for a button of another shape that reads as one of them (the chain's close cross).
+juce::Colour roundButtonFill (bool highlighted, bool down) noexcept;
 } // namespace ThemePainting

@@ -3,6 +3,7 @@
 #include "theme/AppColours.h"
 #include "theme/AppTypeface.h"
 #include "theme/ThemePainting.h"
+#include "theme/WidgetStyle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,10 +168,7 @@ void MainComponent::styleTabButton (juce::TextButton& button, bool selected, int
 {
     const auto face = selected ? AppColours::white : AppColours::background;
     const auto text = selected ? AppColours::background : AppColours::white;
-    button.setColour (juce::TextButton::buttonColourId, face);
-    button.setColour (juce::TextButton::buttonOnColourId, face);
-    button.setColour (juce::TextButton::textColourOffId, text);
-    button.setColour (juce::TextButton::textColourOnId, text);
+    WidgetStyle::solidButton (button, face, text);
     button.setConnectedEdges (connectedEdges);
 }
 

@@ -2,6 +2,7 @@
 
 #include "theme/AppColours.h"
 #include "theme/AppTypeface.h"
+#include "theme/WidgetStyle.h"
 #include "engine/AppSettings.h"
 #include "engine/TapeEngine.h"
 #include "views/RecordArming.h"
@@ -59,9 +60,8 @@ TapeView::TapeView (TapeEngine& e, Clock c) : engine (e), clock (std::move (c))
     zoomSlider.setRange (0.0, 1.0, 0.001);
     zoomSlider.setValue (defaultZoom, juce::dontSendNotification);
     zoomSlider.setDoubleClickReturnValue (true, defaultZoom);
-    zoomSlider.setColour (juce::Slider::backgroundColourId, AppColours::white.withAlpha ((juce::uint8) 0x1a));
+    WidgetStyle::linearSlider (zoomSlider, AppColours::Tape::zoomGroove);
     zoomSlider.setColour (juce::Slider::trackColourId, selectedColour());
-    zoomSlider.setColour (juce::Slider::thumbColourId, AppColours::white);
     zoomSlider.onValueChange = [this] { repaint(); };
     addAndMakeVisible (zoomSlider);
 

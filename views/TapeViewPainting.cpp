@@ -17,26 +17,10 @@ namespace
 {
 using ThemePainting::roundStroke;
 
-juce::Colour faintWhite (juce::uint8 alpha) { return AppColours::white.withAlpha (alpha); }
+namespace TapeColours = AppColours::Tape;
 
-// Alphas of the faint whites, one per element, by their exact bytes as AppColours has them.
-constexpr juce::uint8 frameAlpha = 0x29;
-constexpr juce::uint8 captionAlpha = 0x94;
-constexpr juce::uint8 tapeAlpha = 0xad;
-constexpr juce::uint8 idleDotAlpha = 0x4c;
-constexpr juce::uint8 buttonOutlineAlpha = 0x38;
-constexpr juce::uint8 laneOutlineAlpha = 0x1a;
-constexpr juce::uint8 controlOutlineAlpha = 0x33;
-constexpr juce::uint8 dividerAlpha = 0x1f;
-constexpr juce::uint8 centreLineAlpha = 0x2e;
-constexpr juce::uint8 barLineAlpha = 0x42;
-constexpr juce::uint8 beatLineAlpha = 0x24;
-constexpr juce::uint8 meterBackgroundAlpha = 0x26;
-constexpr float reelAlpha = 0.92f;
 constexpr float busyMarkerOpacity = 0.4f; // the marker button while the transport moves
 constexpr float clickFlashBrightening = 0.18f;
-constexpr float selectedWaveAlpha = 0.95f;
-constexpr float otherWaveAlpha = 0.72f;
 constexpr float waveStrokeThickness = 1.1f;
 
 // What one paint reads of the engine, once.
@@ -113,24 +97,24 @@ void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<floa
 void paintHeader (juce::Graphics& g, const TapeViewLayout& layout, const TapeMotion& motion, const EngineReading& engine,
                   juce::Colour selected, bool scrubbing)
 {
-    ThemePainting::paintPanelFrame (g, layout.frameArea, faintWhite (frameAlpha));
+    ThemePainting::paintPanelFrame (g, layout.frameArea, TapeColours::frame);
 
     g.setColour (AppColours::white);
     drawText (g, formatCounter (motion.displayPosition, engine.sampleRate), { 42, 38, 250, 52 }, 60.0f,
               juce::Justification::centredLeft);
 
-    g.setColour (faintWhite (captionAlpha));
+    g.setColour (TapeColours::caption);
     drawText (g, "BPM", { 120, 102, 44, 34 }, 20.0f, juce::Justification::centredLeft);
     drawText (g, "/4", { 96, 146, 36, 34 }, 20.0f, juce::Justification::centredLeft);
 
     const auto radius = layout.reelRadius;
-    g.setColour (selected.withAlpha (reelAlpha));
+    g.setColour (selected.withAlpha (TapeColours::reelAlpha));
     for (const auto centre : { layout.leftReelCentre, layout.rightReelCentre })
         g.strokePath (TapePainting::createReelPath (centre, radius, motion.reelAngle),
                       juce::PathStrokeType (2.4f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 
     const auto centre = layout.headerCentre.toFloat();
-    g.setColour (faintWhite (tapeAlpha));
+    g.setColour (TapeColours::tape);
     g.strokePath (TapePainting::createTapePath (layout.leftReelCentre, layout.rightReelCentre, radius, centre.x,
                                                 layout.tapeHeadY, (float) layout.lanesTop + 6.0f),
                   roundStroke (2.0f));
@@ -140,7 +124,7 @@ void paintHeader (juce::Graphics& g, const TapeViewLayout& layout, const TapeMot
     g.fillRoundedRectangle (centre.x - 7.0f, centre.y + 82.0f, 14.0f, 11.0f, 3.5f);
 
     const auto tapeMoves = engine.playing || engine.rewinding || engine.reversing || scrubbing;
-    g.setColour (tapeMoves ? selected : faintWhite (idleDotAlpha));
+    g.setColour (tapeMoves ? selected : TapeColours::idleDot);
     g.fillEllipse (centre.x - 10.0f, centre.y - 4.0f, 20.0f, 20.0f);
 }
 
@@ -202,7 +186,7 @@ void paintRecordButtons (juce::Graphics& g, const TapeLaneLayout& lane, const Tr
 
         g.setColour (lit ? track.colour.withAlpha (alpha) : AppColours::background);
         g.fillRoundedRectangle (area, corner);
-        g.setColour (lit ? track.colour.withAlpha (alpha) : faintWhite (controlOutlineAlpha));
+        g.setColour (lit ? track.colour.withAlpha (alpha) : TapeColours::controlOutline);
         g.drawRoundedRectangle (area, corner, 1.0f);
 
         const auto icon = area.reduced (std::max (4.0f, 0.3f * area.getWidth()));
@@ -237,7 +221,7 @@ void paintSoloMute (juce::Graphics& g, const TapeLaneLayout& lane, const TrackRe
         const auto corner = std::min (0.35f * area.getHeight(), 9.0f);
         g.setColour (on[k] ? track.colour : AppColours::background);
         g.fillRoundedRectangle (area, corner);
-        g.setColour (on[k] ? track.colour : faintWhite (controlOutlineAlpha));
+        g.setColour (on[k] ? track.colour : TapeColours::controlOutline);
         g.drawRoundedRectangle (area, corner, 1.0f);
         g.setColour (on[k] ? AppColours::background : AppColours::white);
         drawText (g, letters[k], area, std::clamp (0.46f * area.getHeight(), 8.0f, 12.0f), juce::Justification::centred);
@@ -258,12 +242,12 @@ void paintMonitorSelector (juce::Graphics& g, const TapeViewLayout& layout, cons
     g.setColour (track.colour);
     g.fillRoundedRectangle (strip, corner);
     g.restoreState();
-    g.setColour (faintWhite (controlOutlineAlpha));
+    g.setColour (TapeColours::controlOutline);
     g.drawRoundedRectangle (strip, corner, 1.0f);
 
     const auto third = lane.controlColumn.getWidth() / 3;
     const auto inset = std::min (0.18f * m, 3.0f);
-    g.setColour (faintWhite (dividerAlpha));
+    g.setColour (TapeColours::divider);
     for (int k = 1; k < 3; ++k)
     {
         const auto x = (float) (lane.controlColumn.getX() + k * third);
@@ -301,13 +285,13 @@ void paintWaveform (juce::Graphics& g, const TapeEngine& engine, int trackIndex,
     const auto centreY = (float) (wave.getY() + wave.getHeight() / 2);
     const auto half = (float) wave.getHeight() * 0.5f;
 
-    g.setColour (faintWhite (centreLineAlpha));
+    g.setColour (TapeColours::centreLine);
     g.drawLine (x0, centreY, x0 + (float) wave.getWidth(), centreY, 1.0f);
 
     // Each column's stroke from its lowest to its highest sample, 1.1 px wide: filled as a
     // bar rather than stroked as one path per lane, which cost the software renderer more
     // than everything else in the view together (edge tables with thousands of edges).
-    g.setColour ((track.clipped ? AppColours::clip : track.colour).withAlpha (selected ? selectedWaveAlpha : otherWaveAlpha));
+    g.setColour ((track.clipped ? AppColours::clip : track.colour).withAlpha (selected ? TapeColours::selectedWaveAlpha : TapeColours::otherWaveAlpha));
     constexpr float halfStroke = waveStrokeThickness / 2.0f;
     for (int p = 0; p < wave.getWidth(); ++p)
     {
@@ -337,7 +321,7 @@ void paintGrid (juce::Graphics& g, const TapeLaneLayout& lane, const EngineReadi
             continue;
 
         const auto barLine = beat % engine.beatsPerBar == 0;
-        g.setColour (faintWhite (barLine ? barLineAlpha : beatLineAlpha));
+        g.setColour (barLine ? TapeColours::barLine : TapeColours::beatLine);
         g.drawLine (x, (float) wave.getY(), x, (float) wave.getBottom(), barLine ? 1.2f : 0.8f);
 
         if (engine.isMarker (beat))
@@ -352,7 +336,7 @@ void paintGrid (juce::Graphics& g, const TapeLaneLayout& lane, const EngineReadi
 void paintMeter (juce::Graphics& g, const TapeLaneLayout& lane, const TrackReading& track)
 {
     const auto meter = lane.meter;
-    g.setColour (faintWhite (meterBackgroundAlpha));
+    g.setColour (TapeColours::meterBackground);
     g.fillRoundedRectangle (meter.toFloat(), 4.0f);
 
     const auto level = track.tapeMeter > 0.0f ? std::min (track.tapeMeter, 1.0f) : 0.0f;
@@ -388,7 +372,7 @@ void TapeView::paint (juce::Graphics& g)
         const auto& lane = layout.lanes[(size_t) track];
         const auto& trackReading = reading.tracks[(size_t) track];
 
-        g.setColour (track == selected ? trackReading.colour : faintWhite (laneOutlineAlpha));
+        g.setColour (track == selected ? trackReading.colour : TapeColours::laneOutline);
         g.drawRoundedRectangle (lane.bounds.toFloat(), 12.0f, track == selected ? 1.25f : 1.0f);
 
         paintRecordButtons (g, lane, trackReading, motion.lastTimerTime);
@@ -485,7 +469,7 @@ void drawTransportButton (juce::Graphics& g, juce::Rectangle<float> area, bool o
     constexpr float corner = 12.0f;
     g.setColour (on ? colour : AppColours::background);
     g.fillRoundedRectangle (area, corner);
-    g.setColour (on ? colour : faintWhite (buttonOutlineAlpha));
+    g.setColour (on ? colour : TapeColours::buttonOutline);
     g.drawRoundedRectangle (area, corner, 1.2f);
 }
 } // namespace TapePainting

@@ -9,9 +9,7 @@
 
 namespace
 {
-const juce::Colour meterTrack = AppColours::white.withAlpha ((juce::uint8) 0x33); // also the line behind a fader
-const juce::Colour stripText = AppColours::white.withAlpha ((juce::uint8) 0xcc);
-const juce::Colour sendLevelText = AppColours::white.withAlpha ((juce::uint8) 0xb8);
+using namespace AppColours::Mixer;
 
 // The meter: a 106 px bar that hangs from the top of its track and grows downward.
 constexpr int meterLength = 106;

@@ -1,7 +1,7 @@
 #include "views/TrackMixerPanel.h"
 
 #include "theme/AppColours.h"
-#include "theme/ThemePainting.h"
+#include "theme/WidgetStyle.h"
 #include "engine/AppSettings.h"
 #include "engine/MixerLaw.h"
 #include "engine/SampleRateText.h"
@@ -30,8 +30,7 @@ TrackMixerPanel::TrackMixerPanel (TapeEngine& e) : engine (e)
     viewport.setViewedComponent (&content, false);
     viewport.setScrollBarsShown (false, true);
     viewport.setScrollBarThickness (scrollBarThickness);
-    viewport.getHorizontalScrollBar().setColour (juce::ScrollBar::thumbColourId, AppColours::scrollThumb);
-    viewport.getHorizontalScrollBar().setColour (juce::ScrollBar::trackColourId, AppColours::scrollTrack);
+    WidgetStyle::scrollBar (viewport.getHorizontalScrollBar());
     addAndMakeVisible (viewport);
 
     for (int track = 0; track < numTracks; ++track)
@@ -86,9 +85,7 @@ void TrackMixerPanel::configureFader (juce::Slider& fader)
     fader.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     fader.setRange (mixerLaw::lowestFaderDb, mixerLaw::highestFaderDb, faderStep);
     setResetValue (fader, mixerLaw::unityFaderDb);
-    fader.setColour (juce::Slider::trackColourId, AppColours::sliderTrack);
-    fader.setColour (juce::Slider::thumbColourId, AppColours::white);
-    fader.setColour (juce::Slider::backgroundColourId, AppColours::background);
+    WidgetStyle::linearSlider (fader, AppColours::background);
 }
 
 void TrackMixerPanel::configureKnob (juce::Slider& knob, double minimum, double maximum, double resetValue)
@@ -97,9 +94,7 @@ void TrackMixerPanel::configureKnob (juce::Slider& knob, double minimum, double 
     knob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     knob.setRange (minimum, maximum, knobStep);
     setResetValue (knob, resetValue);
-    knob.setRotaryParameters (ThemePainting::knobStartAngle, ThemePainting::knobEndAngle, true);
-    knob.setColour (juce::Slider::rotarySliderOutlineColourId, AppColours::outline);
-    knob.setColour (juce::Slider::thumbColourId, AppColours::white);
+    WidgetStyle::knob (knob);
 }
 
 void TrackMixerPanel::configureExportControls()
@@ -110,10 +105,7 @@ void TrackMixerPanel::configureExportControls()
         content.addAndMakeVisible (*box); // coloured by the look-and-feel
     boxes.onChoiceChanged ([this] (ExportChoice changed) { storeExportChoice (changed); });
 
-    exportButton.setColour (juce::TextButton::buttonColourId, AppColours::background);
-    exportButton.setColour (juce::TextButton::buttonOnColourId, AppColours::background);
-    exportButton.setColour (juce::TextButton::textColourOffId, AppColours::text);
-    exportButton.setColour (juce::TextButton::textColourOnId, AppColours::text);
+    WidgetStyle::solidButton (exportButton, AppColours::background, AppColours::text);
     exportButton.onClick = [this] { launchExportChooser(); };
     content.addAndMakeVisible (exportButton);
 }

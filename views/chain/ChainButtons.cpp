@@ -76,10 +76,9 @@ CloseButton::CloseButton() : juce::Button (juce::String()) {}
 
 void CloseButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
-    const auto fill = down ? ChainColours::closePressed : highlighted ? ChainColours::closeHovered : AppColours::background;
-    g.setColour (fill);
+    g.setColour (ThemePainting::roundButtonFill (highlighted, down));
     g.fillRoundedRectangle (getLocalBounds().toFloat(), buttonCorner);
-    g.setColour (ChainColours::closeOutline);
+    g.setColour (AppColours::roundButtonOutline);
     g.drawRoundedRectangle (ThemePainting::halfPixelInset (*this), buttonCorner, 1.0f);
 
     constexpr float margin = 5.0f;

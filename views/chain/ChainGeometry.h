@@ -26,7 +26,7 @@ inline constexpr int maxFaceControls = 3 * numEqBands; // the EQ's gains, Qs and
 // under 264 px tall.
 inline constexpr int minTidyFaceHeight = 178;
 
-// Face width of a module type; every face is as tall as the content.
+// Face width of a module type, as its face declares it; every face is as tall as the content.
 int faceWidth (ModuleType type) noexcept;
 
 // The strip of faces in the viewport: the input strip (PRE-TAPE), one face per module in
@@ -67,7 +67,7 @@ struct FaceLayout
 //   attack, release. Limiter: threshold, release. Saturation: mode button, drive.
 //   Delay: time, feedback, mix, sync button. Reverb: size, damping, mix. Chorus and
 //   Phaser: rate, depth, centre, feedback, mix, sync button. Utility: gain, balance.
-//   Spectrum and unknown types: none.
+//   Spectrum and unknown types: none. Each face places its own (FaceShape).
 FaceLayout layoutFace (ModuleType type, juce::Rectangle<int> face) noexcept;
 
 // The insertion index 0..faces.size() under a pointer at x: over a face and up to the

@@ -4,6 +4,7 @@
 #include "views/chain/ChainRanges.h"
 #include "views/chain/ModuleFaceText.h"
 #include "theme/ThemePainting.h"
+#include "theme/WidgetStyle.h"
 #include "engine/AppSettings.h"
 #include "views/ViewTimerPace.h"
 
@@ -37,8 +38,7 @@ ChainPanel::ChainPanel (TapeEngine& engineToEdit, Clock clockToUse) : engine (en
     viewport.setViewedComponent (&content, false);
     viewport.setScrollBarsShown (false, true, false, false);
     viewport.setScrollBarThickness (ChainGeometry::scrollBarThickness);
-    viewport.getHorizontalScrollBar().setColour (juce::ScrollBar::thumbColourId, ChainColours::scrollThumb);
-    viewport.getHorizontalScrollBar().setColour (juce::ScrollBar::trackColourId, ChainColours::scrollTrack);
+    WidgetStyle::scrollBar (viewport.getHorizontalScrollBar());
 
     inputSourceBox.setColour (juce::ComboBox::outlineColourId, ChainColours::fieldOutline);
     inputSourceBox.setEnabled (false); // until it is given sources
@@ -48,9 +48,7 @@ ChainPanel::ChainPanel (TapeEngine& engineToEdit, Clock clockToUse) : engine (en
     content.addAndMakeVisible (inputGainKnob);
     bindInputStrip();
 
-    addModuleButton.setColour (juce::TextButton::buttonColourId, AppColours::background);
-    addModuleButton.setColour (juce::TextButton::textColourOffId, AppColours::text);
-    addModuleButton.setColour (juce::TextButton::buttonOnColourId, AppColours::background);
+    WidgetStyle::solidButton (addModuleButton, AppColours::background, AppColours::text);
     addModuleButton.onClick = [panel = juce::Component::SafePointer<ChainPanel> (this)]
     {
         if (panel != nullptr)

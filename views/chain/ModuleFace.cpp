@@ -4,7 +4,7 @@
 // storage of one path.
 #include "views/chain/ModuleFace.h"
 
-#include "theme/ThemePainting.h"
+#include "theme/WidgetStyle.h"
 #include "views/chain/ChainColours.h"
 #include "views/chain/ChainPanel.h"
 #include "views/chain/ModuleFacePainting.h"
@@ -16,11 +16,17 @@ namespace
 constexpr float faceCorner = 14.0f;
 constexpr double divisionStep = 1.0;
 
-// One wheel movement does one thing: over the strip it scrolls the strip, whatever lies under
-// the pointer. JUCE then hands the wheel up to the viewport. A value is set by dragging,
-// typing or a double-click.
-void leaveTheWheelToTheStrip (juce::Slider& slider)
+// A face's knob or slider: no text box (the face paints the value), the parameter's range and
+// double-click value. One wheel movement does one thing: over the strip it scrolls the strip,
+// whatever lies under the pointer. JUCE then hands the wheel up to the viewport. A value is set
+// by dragging, typing or a double-click.
+void configureControl (juce::Slider& slider, juce::Slider::SliderStyle style, const ChainRanges::ParameterRange& range,
+                       double step)
 {
+    slider.setSliderStyle (style);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    slider.setRange (range.low, range.high, step);
+    slider.setDoubleClickReturnValue (true, range.byDefault);
     slider.setScrollWheelEnabled (false);
 }
 } // namespace
@@ -115,46 +121,35 @@ void ModuleFace::afterWrite (AfterWrite what)
 //==============================================================================
 void ModuleFace::configureSlider (Slider& slider, const ChainRanges::ParameterRange& range, double step)
 {
-    slider.setSliderStyle (Slider::LinearVertical);
-    slider.setTextBoxStyle (Slider::NoTextBox, false, 0, 0);
-    slider.setRange (range.low, range.high, step);
-    slider.setDoubleClickReturnValue (true, range.byDefault);
-    leaveTheWheelToTheStrip (slider);
-    slider.setColour (Slider::trackColourId, ChainColours::sliderTrack);
-    slider.setColour (Slider::thumbColourId, AppColours::white);
+    configureControl (slider, Slider::LinearVertical, range, step);
     // No black groove: the face draws the slider's rail behind it (its guide line), which a
     // black groove would hide but for its two ends.
-    slider.setColour (Slider::backgroundColourId, juce::Colours::transparentBlack);
+    WidgetStyle::linearSlider (slider, juce::Colours::transparentBlack);
 }
 
 void ModuleFace::configureKnob (Slider& slider, const ChainRanges::ParameterRange& range, double step)
 {
-    slider.setSliderStyle (Slider::RotaryHorizontalVerticalDrag);
-    slider.setTextBoxStyle (Slider::NoTextBox, false, 0, 0);
-    slider.setRange (range.low, range.high, step);
-    slider.setRotaryParameters (ThemePainting::knobStartAngle, ThemePainting::knobEndAngle, true);
-    slider.setDoubleClickReturnValue (true, range.byDefault);
-    leaveTheWheelToTheStrip (slider);
-    slider.setColour (Slider::rotarySliderOutlineColourId, ChainColours::knobOutline);
-    slider.setColour (Slider::thumbColourId, AppColours::white);
+    configureControl (slider, Slider::RotaryHorizontalVerticalDrag, range, step);
+    WidgetStyle::knob (slider);
 }
 
 void ModuleFace::bindKnob (Slider& knob, const ChainRanges::ParameterRange& range, std::function<float()> read,
                            std::function<void (float)> write, double step, AfterWrite after, Accent accent)
 {
     configureKnob (knob, range, step);
-    knob.onValueChange = [this, &knob, after, write = std::move (write)]
-    {
-        write ((float) knob.getValue());
-        afterWrite (after);
-    };
-    boundSliders.push_back ({ &knob, std::move (read), accent });
+    bindValue (knob, std::move (read), std::move (write), after, accent);
 }
 
 void ModuleFace::bindSlider (Slider& slider, const ChainRanges::ParameterRange& range, std::function<float()> read,
                              std::function<void (float)> write, double step, AfterWrite after, Accent accent)
 {
     configureSlider (slider, range, step);
+    bindValue (slider, std::move (read), std::move (write), after, accent);
+}
+
+void ModuleFace::bindValue (Slider& slider, std::function<float()> read, std::function<void (float)> write,
+                            AfterWrite after, Accent accent)
+{
     slider.onValueChange = [this, &slider, after, write = std::move (write)]
     {
         write ((float) slider.getValue());
@@ -182,10 +177,7 @@ void ModuleFace::bindTempoSync (Slider& knob, juce::TextButton& button, const Te
         panel.refreshFromEngine();
     };
 
-    button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
-    button.setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
-    button.setColour (juce::TextButton::textColourOffId, ChainColours::syncText);
-    button.setColour (juce::TextButton::textColourOnId, AppColours::white);
+    WidgetStyle::textOnlyButton (button, ChainColours::syncText);
 
     tempoSyncs.push_back ({ &knob, &button, &row });
 }

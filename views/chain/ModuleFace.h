@@ -163,6 +163,9 @@ protected:
     juce::Path path; // the painter's one path, cleared and refilled: its storage is kept
 
 private:
+    // What bindKnob and bindSlider share once the control is configured.
+    void bindValue (Slider&, std::function<float()> read, std::function<void (float)> write, AfterWrite, Accent);
+
     LiveValues livePainted; // what the last paint drew from the audio
 
     struct BoundSlider

@@ -1,5 +1,6 @@
-// Every module type the panel shows: its face's title and how the face is made. A new type
-// is its face's file pair and a line here.
+// Every module type the panel shows: its face's title, how the face is made, its width and
+// where its controls stand. A new type is its face's file pair and a line here.
+#include "views/chain/FaceShape.h"
 #include "views/chain/ModuleFace.h"
 
 #include "views/chain/faces/ChorusFace.h"
@@ -30,22 +31,29 @@ struct FaceKind
     AddableModule module; // the type and the add menu's text
     const char* title;
     std::unique_ptr<ModuleFace> (*make) (ChainPanel&, TapeEngine&, int slot);
+    FaceShape::Shape shape;
 };
+
+template <typename Face>
+constexpr FaceShape::Shape shape()
+{
+    return { Face::width, Face::placeControls };
+}
 
 // In the add menu's order.
 constexpr FaceKind faceKinds[] = {
-    { { ModuleType::filter, "Filter" }, "Filter", make<FilterFace> },
-    { { ModuleType::eq, "EQ" }, "EQ", make<EqFace> },
-    { { ModuleType::compressor, "Compressor" }, "Compressor", make<CompressorFace> },
-    { { ModuleType::noiseGate, "Noise Gate" }, "Noise Gate", make<NoiseGateFace> },
-    { { ModuleType::limiter, "Limiter" }, "Limiter", make<LimiterFace> },
-    { { ModuleType::saturation, "Saturation" }, "Saturation", make<SaturationFace> },
-    { { ModuleType::delay, "Delay" }, "Delay", make<DelayFace> },
-    { { ModuleType::reverb, "Reverb" }, "Reverb", make<ReverbFace> },
-    { { ModuleType::utility, "Utility" }, "Utility", make<UtilityFace> },
-    { { ModuleType::spectrumAnalyzer, "Spectrum Analyzer" }, "Spectrum", make<SpectrumFace> },
-    { { ModuleType::phaser, "Phaser" }, "Phaser", make<PhaserFace> },
-    { { ModuleType::chorus, "Chorus" }, "Chorus", make<ChorusFace> },
+    { { ModuleType::filter, "Filter" }, "Filter", make<FilterFace>, shape<FilterFace>() },
+    { { ModuleType::eq, "EQ" }, "EQ", make<EqFace>, shape<EqFace>() },
+    { { ModuleType::compressor, "Compressor" }, "Compressor", make<CompressorFace>, shape<CompressorFace>() },
+    { { ModuleType::noiseGate, "Noise Gate" }, "Noise Gate", make<NoiseGateFace>, shape<NoiseGateFace>() },
+    { { ModuleType::limiter, "Limiter" }, "Limiter", make<LimiterFace>, shape<LimiterFace>() },
+    { { ModuleType::saturation, "Saturation" }, "Saturation", make<SaturationFace>, shape<SaturationFace>() },
+    { { ModuleType::delay, "Delay" }, "Delay", make<DelayFace>, shape<DelayFace>() },
+    { { ModuleType::reverb, "Reverb" }, "Reverb", make<ReverbFace>, shape<ReverbFace>() },
+    { { ModuleType::utility, "Utility" }, "Utility", make<UtilityFace>, shape<UtilityFace>() },
+    { { ModuleType::spectrumAnalyzer, "Spectrum Analyzer" }, "Spectrum", make<SpectrumFace>, shape<SpectrumFace>() },
+    { { ModuleType::phaser, "Phaser" }, "Phaser", make<PhaserFace>, shape<PhaserFace>() },
+    { { ModuleType::chorus, "Chorus" }, "Chorus", make<ChorusFace>, shape<ChorusFace>() },
 };
 
 constexpr auto addables = []
@@ -91,4 +99,11 @@ juce::String moduleTypeName (ModuleType type)
 std::span<const AddableModule> addableModules() noexcept
 {
     return addables;
+}
+
+const FaceShape::Shape* FaceShape::shapeOf (ModuleType type) noexcept
+{
+    if (const auto* kind = kindOf (type))
+        return &kind->shape;
+    return nullptr;
 }

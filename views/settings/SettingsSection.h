@@ -9,13 +9,7 @@
 // What the three sections of the settings dialog share: the frame with its title, the
 // faint whites, and the two rows of two boxes with a label above each that the export and
 // the technical sections lay out alike. Message thread.
-namespace SettingsColours
-{
-inline const juce::Colour frame = AppColours::white.withAlpha ((juce::uint8) 0x24);
-inline const juce::Colour label = AppColours::white.withAlpha ((juce::uint8) 0x9e);
-inline const juce::Colour version = AppColours::white.withAlpha ((juce::uint8) 0x94);
-inline const juce::Colour controlOutline = AppColours::white.withAlpha ((juce::uint8) 0x4c); // swatches, switches off
-} // namespace SettingsColours
+namespace SettingsColours = AppColours::Settings;
 
 namespace SettingsSection
 {

@@ -3,6 +3,8 @@
 #include "views/chain/ChainColours.h"
 #include "views/chain/faces/DetectorLabels.h"
 
+#include <algorithm>
+
 CompressorFace::CompressorFace (ChainPanel& owner, TapeEngine& e, int slotShown)
     : ModuleFace (owner, e, slotShown, ModuleType::compressor)
 {
@@ -15,6 +17,22 @@ CompressorFace::CompressorFace (ChainPanel& owner, TapeEngine& e, int slotShown)
     bindSlider (makeup, VELLORAN_FACE_PARAMETER (CompressorMakeup), 0.1, AfterWrite::repaint, Accent::none);
     addControls ({ &threshold, &ratio, &attack, &release, &makeup });
     setLayoutOrder ({ &threshold, &ratio, &attack, &release, &makeup });
+}
+
+// Four knobs in a staggered pattern between the meters, the makeup slider before the output
+// meter.
+void CompressorFace::placeControls (FaceShape::Placer& place, const FaceShape::Body& b) noexcept
+{
+    const auto rows = FaceShape::dynamicsRows (b);
+    const auto outputMeter = std::min (30, b.width - rows.inputMeter);
+    const auto gx = b.x + rows.inputMeter;
+    const auto c = (b.width - rows.inputMeter - outputMeter) / 2;
+    place.add (gx + c / 4 - 30, rows.row1, 60, 60);
+    place.add (gx + c / 4 + c - 58, rows.row1, 60, 60);
+    place.add (gx + c / 2 - 19, rows.row2, 60, 60);
+    place.add (gx + c / 2 + c - 47, rows.row2, 60, 60);
+    const auto makeupTop = std::max (b.y + rows.title + (b.height - rows.title) / 2 - 72, b.y + FaceShape::handleBottom);
+    place.add (b.x + b.width - outputMeter - 18, makeupTop, 18, 128);
 }
 
 // The makeup slider shows the accent in its track, with a white thumb.

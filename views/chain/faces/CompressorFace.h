@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/chain/FaceShape.h"
 #include "views/chain/ModuleFace.h"
 
 #include <array>
@@ -10,6 +11,10 @@ class CompressorFace final : public ModuleFace
 {
 public:
     CompressorFace (ChainPanel&, TapeEngine&, int slot);
+
+    // Its width in the strip and where its controls stand in a face's body.
+    static constexpr int width = 260;
+    static void placeControls (FaceShape::Placer&, const FaceShape::Body&) noexcept;
 
     // Threshold, ratio, attack, release knobs; makeup slider.
     juce::Slider& getControl (int index) noexcept { return controlsShown[(size_t) index]; }

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include <algorithm>
+
 namespace
 {
 juce::String freeDelayText (float ms)
@@ -27,6 +29,19 @@ DelayFace::DelayFace (ChainPanel& owner, TapeEngine& e, int slotShown) : ModuleF
     bindTempoSync (time, syncButton, timeSync);
     addControls ({ &syncButton, &time, &feedback, &mix });
     setLayoutOrder ({ &time, &feedback, &mix, &syncButton });
+}
+
+// The Reverb's rows, but the sync button hangs from the time knob's bottom, so in a short
+// face (one over the scroll bar) the picture band gives way, not the button.
+void DelayFace::placeControls (FaceShape::Placer& place, const FaceShape::Body& b) noexcept
+{
+    using namespace FaceShape;
+    const auto title = std::min (34, b.height);
+    const auto picture = std::clamp (b.height - title - knobAndSyncButton + syncButtonOverhang, 0, 84);
+    const auto row = b.y + title + picture;
+    knobRow (place, b, 3, row, 58);
+    const auto column = b.width / 3;
+    place.add (b.x + column / 2 - 15, row + 58, column / 2, syncButtonHeight); // under the time knob
 }
 
 // The time knob's value is on its sync button.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/chain/FaceShape.h"
 #include "views/chain/ModuleFace.h"
 
 #include <array>
@@ -10,6 +11,10 @@ class DelayFace final : public ModuleFace
 {
 public:
     DelayFace (ChainPanel&, TapeEngine&, int slot);
+
+    // Its width in the strip and where its controls stand in a face's body.
+    static constexpr int width = 214;
+    static void placeControls (FaceShape::Placer&, const FaceShape::Body&) noexcept;
 
     // Time, feedback, mix.
     juce::Slider& getKnob (int index) noexcept { return knobs[(size_t) index]; }

@@ -1,5 +1,6 @@
 #include "views/chain/faces/EqFace.h"
 
+#include "theme/WidgetStyle.h"
 #include "views/chain/ChainColours.h"
 #include "views/chain/ModuleFacePainting.h"
 #include "views/chain/ModuleFaceText.h"
@@ -17,10 +18,7 @@ EqFace::EqFace (ChainPanel& owner, TapeEngine& e, int slotShown) : ModuleFace (o
         bindSlider (gain, VELLORAN_FACE_BAND_PARAMETER (EqGain, band), 0.1, AfterWrite::repaint);
         bindKnob (q, VELLORAN_FACE_BAND_PARAMETER (EqQ, band), 0.01, AfterWrite::nothing);
 
-        field.setColour (juce::TextEditor::backgroundColourId, AppColours::background);
-        field.setColour (juce::TextEditor::outlineColourId, ChainColours::fieldOutline);
-        field.setColour (juce::TextEditor::textColourId, AppColours::text);
-        field.setColour (juce::CaretComponent::caretColourId, AppColours::white);
+        WidgetStyle::textField (field, ChainColours::fieldOutline);
         field.setJustification (juce::Justification::centred);
         field.onReturnKey = [this, band] { frequencyEntered (band); };
         field.onFocusLost = field.onReturnKey;
@@ -36,6 +34,19 @@ EqFace::EqFace (ChainPanel& owner, TapeEngine& e, int slotShown) : ModuleFace (o
                       &frequencyFields[0], &frequencyFields[1], &frequencyFields[2], &frequencyFields[3],
                       &frequencyFields[4], &frequencyFields[5] });
     static_assert (numEqBands == 6);
+}
+
+void EqFace::placeControls (FaceShape::Placer& place, const FaceShape::Body& b) noexcept
+{
+    const auto top = std::min (16, b.height);
+    const auto column = b.width / numEqBands;
+    const auto centre = [&] (int band) { return b.x + band * column + column / 2; };
+    for (int band = 0; band < numEqBands; ++band)
+        place.add (centre (band) - 9, b.y + top + 18, 18, 80);
+    for (int band = 0; band < numEqBands; ++band)
+        place.add (centre (band) - 19, b.y + top + 114, 38, 38);
+    for (int band = 0; band < numEqBands; ++band)
+        place.add (centre (band) - 19, b.y + top + 152, 38, 20); // clear of the Q knob above
 }
 
 // A field being typed into keeps its text.

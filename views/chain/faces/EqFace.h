@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/chain/FaceShape.h"
 #include "views/chain/ModuleFace.h"
 
 #include <array>
@@ -9,6 +10,10 @@ class EqFace final : public ModuleFace
 {
 public:
     EqFace (ChainPanel&, TapeEngine&, int slot);
+
+    // Its width in the strip and where its controls stand in a face's body.
+    static constexpr int width = 280;
+    static void placeControls (FaceShape::Placer&, const FaceShape::Body&) noexcept;
 
     juce::Slider& getGainSlider (int band) noexcept { return gainSliders[(size_t) band]; }
     juce::Slider& getQKnob (int band) noexcept { return qKnobs[(size_t) band]; }

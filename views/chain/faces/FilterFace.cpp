@@ -11,6 +11,11 @@ FilterFace::FilterFace (ChainPanel& owner, TapeEngine& e, int slotShown) : Modul
     setLayoutOrder ({ &knob });
 }
 
+void FilterFace::placeControls (FaceShape::Placer& place, const FaceShape::Body& b) noexcept
+{
+    place.add (b.x + b.width / 2 - 36, b.y + b.height - 80, 72, 72);
+}
+
 // The mode under the knob, and the response of the chain's amount (not the knob's, which may
 // be mid-drag) as a curve in a box.
 void FilterFace::paintPicture (juce::Graphics& g, juce::Colour accent, Rect face)

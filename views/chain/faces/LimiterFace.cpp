@@ -4,6 +4,8 @@
 #include "views/chain/ModuleFacePainting.h"
 #include "views/chain/ModuleFaceText.h"
 
+#include <algorithm>
+
 LimiterFace::LimiterFace (ChainPanel& owner, TapeEngine& e, int slotShown) : ModuleFace (owner, e, slotShown, ModuleType::limiter)
 {
     auto& [threshold, release] = knobs;
@@ -11,6 +13,16 @@ LimiterFace::LimiterFace (ChainPanel& owner, TapeEngine& e, int slotShown) : Mod
     bindKnob (release, VELLORAN_FACE_PARAMETER (LimiterRelease), 1.0, AfterWrite::repaint);
     addControls ({ &threshold, &release });
     setLayoutOrder ({ &threshold, &release });
+}
+
+void LimiterFace::placeControls (FaceShape::Placer& place, const FaceShape::Body& b) noexcept
+{
+    const auto m = FaceShape::meteredBody (b);
+    const auto below = std::max (0, b.height - m.title - 4);
+    const auto firstRow = std::min (74, below);
+    const auto cx = b.x + m.inputMeter + std::max (0, m.between - 8) / 2;
+    place.add (cx - 26, b.y + m.title + 4, 60, 60);
+    place.add (cx - 26, b.y + m.title + firstRow + std::min (6, below - firstRow) + 2, 60, 60);
 }
 
 void LimiterFace::paintPicture (juce::Graphics& g, juce::Colour accent, Rect face)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/chain/FaceShape.h"
 #include "views/chain/ModuleFace.h"
 
 #include <array>
@@ -9,6 +10,10 @@ class LimiterFace final : public ModuleFace
 {
 public:
     LimiterFace (ChainPanel&, TapeEngine&, int slot);
+
+    // Its width in the strip and where its controls stand in a face's body.
+    static constexpr int width = 150;
+    static void placeControls (FaceShape::Placer&, const FaceShape::Body&) noexcept;
 
     // Threshold, release.
     juce::Slider& getKnob (int index) noexcept { return knobs[(size_t) index]; }

@@ -5,9 +5,30 @@
 #include "views/chain/ModuleFaceText.h"
 #include "views/chain/faces/EqFace.h"
 
+#include <algorithm>
+
 ModulationFace::ModulationFace (ChainPanel& owner, TapeEngine& e, int slotShown, ModuleType typeShown)
     : ModuleFace (owner, e, slotShown, typeShown)
 {
+}
+
+// The picture band with the mix knob in its right quarter, then four knobs in a row with the
+// sync button under the rate knob.
+void ModulationFace::placeControls (FaceShape::Placer& place, const FaceShape::Body& b) noexcept
+{
+    using namespace FaceShape;
+    const auto title = std::min (34, b.height);
+    const auto picture = std::clamp (b.height - title - 6 - knobAndSyncButton, 0, 76);
+    const auto gap = std::min (6, b.height - title - picture);
+    const auto row = b.y + title + picture + gap;
+    const auto quarter = b.width / 4;
+
+    knobRow (place, b, 4, row, 58);
+    // The mix knob keeps below the drag handle and above the feedback knob under it while
+    // the band allows.
+    const auto mixTop = std::max (b.y + title + picture / 2 - 37, b.y + handleBottom);
+    place.add (b.x + b.width - quarter + quarter / 2 - 29, std::min (mixTop, row - 58), 58, 58);
+    place.add (b.x + quarter / 2 - 19, row + 58, quarter / 2 + 6, syncButtonHeight);
 }
 
 void ModulationFace::finishControls (const TempoSync& rateSync)

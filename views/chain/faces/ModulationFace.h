@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/chain/FaceShape.h"
 #include "views/chain/ModuleFace.h"
 
 #include <array>
@@ -10,6 +11,11 @@
 class ModulationFace : public ModuleFace
 {
 public:
+    // Its width in the strip and where its controls stand in a face's body: the Chorus's and
+    // the Phaser's alike.
+    static constexpr int width = 290;
+    static void placeControls (FaceShape::Placer&, const FaceShape::Body&) noexcept;
+
     // Rate, depth, centre, feedback, mix.
     juce::Slider& getKnob (int index) noexcept { return knobs[(size_t) index]; }
     juce::TextButton& getSyncButton() noexcept { return syncButton; }

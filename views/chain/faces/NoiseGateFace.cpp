@@ -3,6 +3,8 @@
 #include "views/chain/ChainColours.h"
 #include "views/chain/faces/DetectorLabels.h"
 
+#include <algorithm>
+
 NoiseGateFace::NoiseGateFace (ChainPanel& owner, TapeEngine& e, int slotShown)
     : ModuleFace (owner, e, slotShown, ModuleType::noiseGate)
 {
@@ -13,6 +15,21 @@ NoiseGateFace::NoiseGateFace (ChainPanel& owner, TapeEngine& e, int slotShown)
     bindKnob (release, VELLORAN_FACE_PARAMETER (NoiseGateRelease), 1.0, AfterWrite::repaint);
     addControls ({ &threshold, &ratio, &attack, &release });
     setLayoutOrder ({ &threshold, &ratio, &attack, &release });
+}
+
+void NoiseGateFace::placeControls (FaceShape::Placer& place, const FaceShape::Body& b) noexcept
+{
+    const auto rows = FaceShape::dynamicsRows (b);
+    const auto outputMeter = std::min (24, b.width - rows.inputMeter);
+    const auto gx = b.x + rows.inputMeter;
+    const auto gw = b.width - rows.inputMeter - outputMeter;
+    const auto left = gw / 2;
+    const auto leftKnobX = gx + left / 2 - 30;
+    const auto rightKnobX = gx + left + (gw - left) / 2 - 30;
+    place.add (leftKnobX, rows.row1, 60, 60);
+    place.add (rightKnobX, rows.row1, 60, 60);
+    place.add (leftKnobX, rows.row2, 60, 60);
+    place.add (rightKnobX, rows.row2, 60, 60);
 }
 
 void NoiseGateFace::paintPicture (juce::Graphics& g, juce::Colour accent, Rect face)

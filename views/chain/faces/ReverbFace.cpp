@@ -4,6 +4,8 @@
 #include "views/chain/ModuleFacePainting.h"
 #include "views/chain/ModuleFaceText.h"
 
+#include <algorithm>
+
 ReverbFace::ReverbFace (ChainPanel& owner, TapeEngine& e, int slotShown) : ModuleFace (owner, e, slotShown, ModuleType::reverb)
 {
     auto& [size, damping, mix] = knobs;
@@ -12,6 +14,14 @@ ReverbFace::ReverbFace (ChainPanel& owner, TapeEngine& e, int slotShown) : Modul
     bindKnob (mix, VELLORAN_FACE_PARAMETER (ReverbMix), 0.01, AfterWrite::repaint);
     addControls ({ &size, &damping, &mix });
     setLayoutOrder ({ &size, &damping, &mix });
+}
+
+// A picture band under the title, then three knobs in a row.
+void ReverbFace::placeControls (FaceShape::Placer& place, const FaceShape::Body& b) noexcept
+{
+    const auto title = std::min (34, b.height);
+    const auto picture = std::min (84, b.height - title);
+    FaceShape::knobRow (place, b, 3, b.y + title + picture, 58);
 }
 
 void ReverbFace::paintPicture (juce::Graphics& g, juce::Colour accent, Rect face)

@@ -5,6 +5,8 @@
 #include "views/chain/ModuleFacePainting.h"
 #include "views/chain/ModuleFaceText.h"
 
+#include <algorithm>
+
 SaturationFace::SaturationFace (ChainPanel& owner, TapeEngine& e, int slotShown)
     : ModuleFace (owner, e, slotShown, ModuleType::saturation)
 {
@@ -17,6 +19,15 @@ SaturationFace::SaturationFace (ChainPanel& owner, TapeEngine& e, int slotShown)
     bindKnob (driveKnob, VELLORAN_FACE_PARAMETER (SaturationDrive), 0.01, AfterWrite::repaint);
     addControls ({ &modeButton, &driveKnob });
     setLayoutOrder ({ &modeButton, &driveKnob });
+}
+
+void SaturationFace::placeControls (FaceShape::Placer& place, const FaceShape::Body& b) noexcept
+{
+    const auto m = FaceShape::meteredBody (b);
+    const auto below = std::max (0, b.height - m.title - 8);
+    const auto half = std::max (0, m.between - 12) / 2;
+    place.add (b.x + m.inputMeter + half - 28, b.y + m.title + 10, 68, 20);
+    place.add (b.x + m.inputMeter + half - 29, b.y + m.title + 20 + std::min (32, below), 70, 70);
 }
 
 void SaturationFace::refreshValues()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/chain/FaceShape.h"
 #include "views/chain/ModuleFace.h"
 
 // The Saturation: the "Heavy" switch, the drive knob and the slot's meters.
@@ -7,6 +8,10 @@ class SaturationFace final : public ModuleFace
 {
 public:
     SaturationFace (ChainPanel&, TapeEngine&, int slot);
+
+    // Its width in the strip and where its controls stand in a face's body.
+    static constexpr int width = 140;
+    static void placeControls (FaceShape::Placer&, const FaceShape::Body&) noexcept;
 
     SaturationModeButton& getModeButton() noexcept { return modeButton; }
     juce::Slider& getDriveKnob() noexcept { return driveKnob; }

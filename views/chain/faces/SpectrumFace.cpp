@@ -9,6 +9,9 @@ SpectrumFace::SpectrumFace (ChainPanel& owner, TapeEngine& e, int slotShown)
 {
 }
 
+// The analyser has no controls of its own: the whole body is its picture.
+void SpectrumFace::placeControls (FaceShape::Placer&, const FaceShape::Body&) noexcept {}
+
 // The analyser's bands as a curve over a box with a logarithmic frequency scale; a bypassed
 // analyser shows only a flat line.
 void SpectrumFace::paintPicture (juce::Graphics& g, juce::Colour accent, Rect face)

@@ -4,6 +4,8 @@
 #include "views/chain/ModuleFacePainting.h"
 #include "views/chain/ModuleFaceText.h"
 
+#include <algorithm>
+
 UtilityFace::UtilityFace (ChainPanel& owner, TapeEngine& e, int slotShown) : ModuleFace (owner, e, slotShown, ModuleType::utility)
 {
     auto& [gain, balance] = knobs;
@@ -11,6 +13,15 @@ UtilityFace::UtilityFace (ChainPanel& owner, TapeEngine& e, int slotShown) : Mod
     bindKnob (balance, VELLORAN_FACE_PARAMETER (UtilityBalance), 0.01, AfterWrite::repaint);
     addControls ({ &gain, &balance });
     setLayoutOrder ({ &gain, &balance });
+}
+
+void UtilityFace::placeControls (FaceShape::Placer& place, const FaceShape::Body& b) noexcept
+{
+    const auto title = std::min (44, b.height);
+    const auto between = std::min (72, b.height - title);
+    const auto cx = b.x + b.width / 2;
+    place.add (cx - 29, b.y + title - 6, 58, 58);
+    place.add (cx - 29, b.y + title + between + std::min (2, b.height - title - between) + 4, 58, 58);
 }
 
 void UtilityFace::paintPicture (juce::Graphics& g, juce::Colour, Rect)
