@@ -829,10 +829,16 @@ void Session::changesTheSettings()
     // The swatch opens the selector in a call-out that takes the keyboard; Tab goes to its
     // green field.
     clickInSettings (userSection + layoutUserSection (sectionWidth).colourButtons[2].getCentre());
-    ASSERT_TRUE (testenv::pumpUntil ([&] { const auto focused = testenv::focusedWindow(); return focused != settingsWindow && focused != window; },
-                                     patienceMs))
-        << "the swatch opens no colour selector";
-    testenv::pumpFor (300);
+    // A focus query that gave no answer (0) is no selector: under load xdotool can be that slow.
+    testenv::WindowId selector = 0;
+    ASSERT_TRUE (testenv::pumpUntil ([&]
+    {
+        selector = testenv::focusedWindow();
+        return selector != 0 && selector != settingsWindow && selector != window;
+    }, patienceMs)) << "the swatch opens no colour selector";
+    ASSERT_TRUE (testenv::waitUntilSettled (selector)) << "the colour selector does not settle";
+    ASSERT_TRUE (testenv::pumpUntil ([&] { return testenv::focusedWindow() == selector; }, patienceMs))
+        << "the colour selector does not keep the keyboard";
     ASSERT_NO_FATAL_FAILURE (key ("Tab"));
     ASSERT_NO_FATAL_FAILURE (key ("ctrl+a"));
     constexpr juce::uint8 newGreen = 0x20;
