@@ -1,10 +1,11 @@
-// One full repaint of the tape view at its start size with four recorded lanes, and one
-// tick of its 33 ms timer, on JUCE's software renderer. The repaint should stay well
-// under a tenth of the timer period.
+// One full repaint of the tape view at its start size with four recorded lanes, one tick
+// of its 33 ms timer, and the tape reads of the four waveforms alone, on JUCE's software
+// renderer. The repaint should stay well under a tenth of the timer period.
 #include "BenchSupport.h"
 
 #include "tests/support/RecordedTape.h"
 #include "views/TapeView.h"
+#include "views/TapeWaveform.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -59,3 +60,27 @@ static void BM_TapeViewTimerTick (benchmark::State& state)
         scene.view->timerCallback();
 }
 BENCHMARK (BM_TapeViewTimerTick)->Unit (benchmark::kMicrosecond);
+
+// What a frame of the moving tape reads: every pixel column of four lanes, from a start
+// that is a fraction of a sample off, as the smoothed position gives it.
+static void BM_TapeLaneReads (benchmark::State& state)
+{
+    RecordedTapeView scene;
+    const auto wave = scene.view->getLayout().lanes[0].wave;
+    const auto samplesPerPixel = scene.view->getVisibleSpan() / wave.getWidth();
+    auto start = 4.0 * 48000.0 + 0.37;
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (int track = 0; track < numTracks; ++track)
+            for (int p = 0; p < wave.getWidth(); ++p)
+            {
+                const auto range = getWaveMinMax (*scene.engine, track, (int64_t) std::floor (start + p * samplesPerPixel),
+                                                  (int64_t) std::ceil (start + (p + 1) * samplesPerPixel));
+                sum += range.max - range.min;
+            }
+        benchmark::DoNotOptimize (sum);
+        start += 1600.0;
+    }
+}
+BENCHMARK (BM_TapeLaneReads)->Unit (benchmark::kMicrosecond);
