@@ -46,13 +46,21 @@ Frame capture (const TapeEngine& engine, const TapeViewLayout& layout, const Vie
         const auto recordMode = engine.getRecordMode (track), pending = engine.getPendingRecordMode (track);
         const auto waiting = pending != RecordMode::off && pending != recordMode;
         const auto clipped = engine.isClipped (track) ? 1.0 : 0.0;
-        frame[(size_t) laneBody (track)] = { (double) toInt (recordMode), (double) toInt (pending),
-                                             waiting ? (double) pendingBlinkAlpha (motion.lastTimerTime) : 1.0,
-                                             engine.isSolo (track) ? 1.0 : 0.0, engine.isMuted (track) ? 1.0 : 0.0,
-                                             (double) toInt (engine.getMonitorMode (track)), trackColour,
-                                             motion.displayPosition, view.visibleSpan, (double) engine.getTapeLength (track),
-                                             clipped, track == selected ? 1.0 : 0.0, rate, (double) engine.getBpm(),
-                                             (double) engine.getBeatsPerBar(), markerVersion };
+        // The lane's outline runs through its top, bottom, controls and waveform regions:
+        // the selection (its colour and thickness) is in each of them.
+        const auto isSelected = track == selected ? 1.0 : 0.0;
+        const auto displayed = Numbers { motion.displayPosition, view.visibleSpan, rate, (double) engine.getBpm(),
+                                         (double) engine.getBeatsPerBar(), markerVersion };
+        frame[(size_t) laneTop (track)] = { trackColour, isSelected, selectedColour, displayed[0], displayed[1],
+                                            displayed[2], displayed[3], displayed[4], displayed[5] };
+        frame[(size_t) laneControls (track)] = { (double) toInt (recordMode), (double) toInt (pending),
+                                                 waiting ? (double) pendingBlinkAlpha (motion.lastTimerTime) : 1.0,
+                                                 engine.isSolo (track) ? 1.0 : 0.0, engine.isMuted (track) ? 1.0 : 0.0,
+                                                 (double) toInt (engine.getMonitorMode (track)), trackColour, isSelected };
+        frame[(size_t) laneWave (track)] = { trackColour, isSelected, selectedColour, displayed[0], displayed[1],
+                                             displayed[2], displayed[3], displayed[4], displayed[5],
+                                             (double) engine.getTapeLength (track), clipped };
+        frame[(size_t) laneBottom (track)] = { trackColour, isSelected, selectedColour };
 
         const auto meter = layout.lanes[(size_t) track].meter;
         const auto level = std::clamp (engine.getTapeMeter (track), 0.0f, 1.0f);
@@ -82,10 +90,24 @@ std::array<juce::Rectangle<int>, numRegions> areas (const TapeViewLayout& layout
     for (int track = 0; track < numTracks; ++track)
     {
         const auto& lane = layout.lanes[(size_t) track];
-        // The whole lane: a clip through the middle of its outline would cut the outline.
-        result[(size_t) laneBody (track)] = lane.bounds.expanded (edge)
-                                                .withTop (std::min (lane.bounds.getY(), lane.wave.getY() - dotRoom) - edge)
-                                                .getUnion (lane.controlColumn.expanded (edge));
+        // The lane cut in rows along its outline's straight top and bottom, the middle rows
+        // cut in the gap between the controls and the waveform, where no shape runs.
+        const auto& bounds = lane.bounds;
+        const auto whole = bounds.expanded (edge).withTop (std::min (bounds.getY(), lane.wave.getY() - dotRoom) - edge);
+        const auto middleTop = std::min (bounds.getY() + edge - 1, whole.getBottom());
+        const auto middleBottom = std::max (middleTop, bounds.getBottom() - edge + 1);
+        const auto middle = whole.withTop (middleTop).withBottom (middleBottom);
+        const auto split = std::clamp ((lane.controlColumn.getRight() + lane.wave.getX()) / 2, whole.getX(), whole.getRight());
+
+        result[(size_t) laneTop (track)] = whole.withBottom (middleTop);
+        auto controls = middle.withRight (split).getUnion (lane.controlColumn.expanded (edge));
+        for (const auto& button : lane.recordButtons)
+            controls = controls.getUnion (button.expanded (edge));
+        for (const auto& button : lane.soloMute)
+            controls = controls.getUnion (button.expanded (edge));
+        result[(size_t) laneControls (track)] = controls;
+        result[(size_t) laneWave (track)] = middle.withLeft (split);
+        result[(size_t) laneBottom (track)] = whole.withTop (middleBottom);
         // 2 px to the right only: the zoom slider begins 2 px further on.
         result[(size_t) laneMeter (track)] = lane.meter.expanded (2, edge);
     }
