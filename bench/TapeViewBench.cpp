@@ -1,6 +1,7 @@
 // One full repaint of the tape view at its start size with four recorded lanes, one tick
-// of its 33 ms timer, and the tape reads of the four waveforms alone, on JUCE's software
-// renderer. The repaint should stay well under a tenth of the timer period.
+// of its 33 ms timer, a frame of the moving tape (what a tick repaints while playing), and
+// the tape reads of the four waveforms alone, on JUCE's software renderer. The repaint
+// should stay well under a tenth of the timer period.
 #include "BenchSupport.h"
 
 #include "tests/support/RecordedTape.h"
@@ -53,6 +54,39 @@ static void BM_TapeViewRepaint (benchmark::State& state)
 }
 BENCHMARK (BM_TapeViewRepaint)->Unit (benchmark::kMillisecond);
 
+// The transport plays over the recorded lanes; each iteration is one 33 ms frame: the
+// audio blocks that move the tape (not timed), the tick, and the repaint of what it found
+// changed, as the window's repaint would clip it.
+static void BM_TapeViewPlayingFrame (benchmark::State& state)
+{
+    RecordedTapeView scene;
+    auto& engine = *scene.engine;
+    engine.setCountInEnabled (false);
+    engine.startTransport();
+    juce::Image image (juce::Image::ARGB, 1072, 630, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        scene.view->paintEntireComponent (g, false);
+    }
+    CallbackBuffers buffers (2, 2, 512);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        if (engine.getPlayhead() > 18.0 * 48000.0)
+            engine.locate (8.0 * 48000.0);
+        for (int block = 0; block < 3; ++block)
+            buffers.run (engine);
+        state.ResumeTiming();
+
+        scene.view->timerCallback();
+        juce::Graphics g (image);
+        g.reduceClipRegion (scene.view->findChangedAreas());
+        scene.view->paintEntireComponent (g, false);
+        benchmark::DoNotOptimize (image.getPixelAt (536, 400));
+    }
+}
+BENCHMARK (BM_TapeViewPlayingFrame)->Unit (benchmark::kMillisecond);
+
 static void BM_TapeViewTimerTick (benchmark::State& state)
 {
     RecordedTapeView scene;
@@ -80,7 +114,7 @@ static void BM_TapeLaneReads (benchmark::State& state)
                 sum += range.max - range.min;
             }
         benchmark::DoNotOptimize (sum);
-        start += 1600.0;
+        start = start > 12.0 * 48000.0 ? 4.0 * 48000.0 + 0.37 : start + 1600.0; // within the recorded 20 s
     }
 }
 BENCHMARK (BM_TapeLaneReads)->Unit (benchmark::kMicrosecond);

@@ -69,10 +69,32 @@ Frame capture (const TapeEngine& engine, const TapeViewLayout& layout, const Vie
     return frame;
 }
 
+namespace
+{
+constexpr int edge = 3;     // anti-aliased edges and outlines
+constexpr int dotRoom = 16; // the loop-marker dots sit 10 px above a waveform
+} // namespace
+
+// The lane cut in rows along its outline's straight top and bottom, the middle rows cut in
+// the gap between the controls and the waveform, where no shape runs.
+LaneParts laneParts (const TapeLaneLayout& lane)
+{
+    const auto& bounds = lane.bounds;
+    LaneParts parts;
+    parts.whole = bounds.expanded (edge).withTop (std::min (bounds.getY(), lane.wave.getY() - dotRoom) - edge);
+    const auto middleTop = std::min (bounds.getY() + edge - 1, parts.whole.getBottom());
+    const auto middleBottom = std::max (middleTop, bounds.getBottom() - edge + 1);
+    const auto middle = parts.whole.withTop (middleTop).withBottom (middleBottom);
+    const auto split = std::clamp ((lane.controlColumn.getRight() + lane.wave.getX()) / 2, parts.whole.getX(), parts.whole.getRight());
+    parts.top = parts.whole.withBottom (middleTop);
+    parts.controls = middle.withRight (split);
+    parts.wave = middle.withLeft (split);
+    parts.bottom = parts.whole.withTop (middleBottom);
+    return parts;
+}
+
 std::array<juce::Rectangle<int>, numRegions> areas (const TapeViewLayout& layout)
 {
-    constexpr int edge = 3;   // anti-aliased edges and outlines
-    constexpr int dotRoom = 16; // the loop-marker dots sit 10 px above a waveform
     std::array<juce::Rectangle<int>, numRegions> result;
 
     result[counter] = { 36, 32, 264, 64 };
@@ -90,24 +112,16 @@ std::array<juce::Rectangle<int>, numRegions> areas (const TapeViewLayout& layout
     for (int track = 0; track < numTracks; ++track)
     {
         const auto& lane = layout.lanes[(size_t) track];
-        // The lane cut in rows along its outline's straight top and bottom, the middle rows
-        // cut in the gap between the controls and the waveform, where no shape runs.
-        const auto& bounds = lane.bounds;
-        const auto whole = bounds.expanded (edge).withTop (std::min (bounds.getY(), lane.wave.getY() - dotRoom) - edge);
-        const auto middleTop = std::min (bounds.getY() + edge - 1, whole.getBottom());
-        const auto middleBottom = std::max (middleTop, bounds.getBottom() - edge + 1);
-        const auto middle = whole.withTop (middleTop).withBottom (middleBottom);
-        const auto split = std::clamp ((lane.controlColumn.getRight() + lane.wave.getX()) / 2, whole.getX(), whole.getRight());
-
-        result[(size_t) laneTop (track)] = whole.withBottom (middleTop);
-        auto controls = middle.withRight (split).getUnion (lane.controlColumn.expanded (edge));
+        const auto parts = laneParts (lane);
+        result[(size_t) laneTop (track)] = parts.top;
+        auto controls = parts.controls.getUnion (lane.controlColumn.expanded (edge));
         for (const auto& button : lane.recordButtons)
             controls = controls.getUnion (button.expanded (edge));
         for (const auto& button : lane.soloMute)
             controls = controls.getUnion (button.expanded (edge));
         result[(size_t) laneControls (track)] = controls;
-        result[(size_t) laneWave (track)] = middle.withLeft (split);
-        result[(size_t) laneBottom (track)] = whole.withTop (middleBottom);
+        result[(size_t) laneWave (track)] = parts.wave;
+        result[(size_t) laneBottom (track)] = parts.bottom;
         // 2 px to the right only: the zoom slider begins 2 px further on.
         result[(size_t) laneMeter (track)] = lane.meter.expanded (2, edge);
     }

@@ -54,4 +54,13 @@ Frame capture (const TapeEngine& engine, const TapeViewLayout& layout, const Vie
 // shape sideways, its anti-aliased edge pixel can come out a shade different. A cut along
 // a pixel row is exact.
 std::array<juce::Rectangle<int>, numRegions> areas (const TapeViewLayout& layout);
+
+// A lane and its surroundings (loop-marker dots and outline included) cut into four parts
+// that do not overlap: its top edge, its controls, its waveform and its bottom edge. The
+// regions of the lane are these parts, the controls' grown by any control that sticks out.
+struct LaneParts
+{
+    juce::Rectangle<int> whole, top, controls, wave, bottom;
+};
+LaneParts laneParts (const TapeLaneLayout& lane);
 } // namespace TapeViewFrame

@@ -395,6 +395,41 @@ void paintMeter (juce::Graphics& g, const TapeLaneLayout& lane, const TrackReadi
     g.setColour (track.clipped ? AppColours::clip : track.colour);
     g.fillRoundedRectangle (meter.withTop (meter.getBottom() - filled).toFloat(), 4.0f);
 }
+// The playhead runs down through every lane's regions and the gaps between them. It is
+// drawn through one band of rows at a time, cut at the regions' top and bottom edges, so
+// that within a band the clip is one rectangle or nothing: against a clip of many
+// rectangles the renderer cuts the line's edge table by each gap in turn, which cost more
+// than all the rest of a frame of moving tape. A cut along a pixel row leaves the same pixels.
+void paintPlayhead (juce::Graphics& g, const TapeViewLayout& layout,
+                    const std::array<juce::Rectangle<int>, TapeViewFrame::numRegions>& regions)
+{
+    constexpr float thickness = 1.8f;
+    const auto x = (float) layout.headerCentre.x;
+    const juce::Line<float> line (x, (float) layout.lanesTop + 8.0f, x, (float) (layout.lanesTop + layout.lanesHeight) - 8.0f);
+    const auto column = juce::Rectangle<float> (line.getStart(), line.getEnd()).expanded (thickness, 1.0f).getSmallestIntegerContainer();
+    if (! g.clipRegionIntersects (column))
+        return;
+
+    std::array<int, 2 * TapeViewFrame::numRegions + 2> cuts {};
+    size_t count = 0;
+    cuts[count++] = column.getY();
+    cuts[count++] = column.getBottom();
+    for (const auto& region : regions)
+        if (region.intersects (column))
+            for (const auto y : { region.getY(), region.getBottom() })
+                cuts[count++] = std::clamp (y, column.getY(), column.getBottom());
+    std::sort (cuts.begin(), cuts.begin() + (long) count);
+
+    for (size_t k = 1; k < count; ++k)
+    {
+        const auto band = column.withTop (cuts[k - 1]).withBottom (cuts[k]);
+        if (band.isEmpty() || ! g.clipRegionIntersects (band))
+            continue;
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (band);
+        g.drawLine (line, thickness);
+    }
+}
 } // namespace
 
 //==============================================================================
@@ -429,34 +464,56 @@ void TapeView::paint (juce::Graphics& g)
         const auto& lane = layout.lanes[(size_t) track];
         const auto& trackReading = reading.tracks[(size_t) track];
 
-        constexpr float laneCorner = 12.0f;
-        if (reachesOutline (g, lane.bounds.toFloat(), laneCorner))
+        const auto paintLane = [&]
         {
-            g.setColour (track == selected ? trackReading.colour : faintWhite (laneOutlineAlpha));
-            g.drawRoundedRectangle (lane.bounds.toFloat(), laneCorner, track == selected ? 1.25f : 1.0f);
-        }
+            constexpr float laneCorner = 12.0f;
+            if (reachesOutline (g, lane.bounds.toFloat(), laneCorner))
+            {
+                g.setColour (track == selected ? trackReading.colour : faintWhite (laneOutlineAlpha));
+                g.drawRoundedRectangle (lane.bounds.toFloat(), laneCorner, track == selected ? 1.25f : 1.0f);
+            }
 
-        if (g.clipRegionIntersects (region (laneControls (track))))
-        {
-            paintRecordButtons (g, lane, trackReading, motion.lastTimerTime);
-            paintSoloMute (g, lane, trackReading);
-            paintMonitorSelector (g, layout, lane, trackReading);
-        }
+            if (g.clipRegionIntersects (region (laneControls (track))))
+            {
+                paintRecordButtons (g, lane, trackReading, motion.lastTimerTime);
+                paintSoloMute (g, lane, trackReading);
+                paintMonitorSelector (g, layout, lane, trackReading);
+            }
 
-        // The waveform is the costly part; its grid's loop-marker dots sit on the lane's top.
-        if (g.clipRegionIntersects (region (laneWave (track))) || g.clipRegionIntersects (region (laneTop (track))))
-        {
+            // The waveform is the costly part; the grid's loop-marker dots sit on the lane's top.
             const auto window = waveWindow (layout, lane, motion.displayPosition, span);
-            paintWaveform (g, engine, track, lane, trackReading, window, track == selected);
-            paintGrid (g, lane, reading, window);
+            if (g.clipRegionIntersects (lane.wave.expanded (1)))
+                paintWaveform (g, engine, track, lane, trackReading, window, track == selected);
+            if (g.clipRegionIntersects (region (laneWave (track))) || g.clipRegionIntersects (region (laneTop (track))))
+                paintGrid (g, lane, reading, window);
+        };
+
+        // The lane painted part by part, the clip cut down to each, then whatever of it lies
+        // outside them. The renderer builds each shape's edge table over the bounds of the
+        // whole clip and then cuts it, row by row, at every gap in the clip: for the grid
+        // lines of a frame of moving tape, clipped to the lanes, the counter and the reels,
+        // that cost more than all the rest. The parts do not overlap, and none cuts a shape
+        // sideways, so every pixel is painted once, as in one pass.
+        const auto parts = laneParts (lane);
+        for (const auto& part : { parts.top, parts.controls, parts.wave, parts.bottom })
+        {
+            if (! g.clipRegionIntersects (part))
+                continue;
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (part);
+            paintLane();
+        }
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.excludeClipRegion (parts.whole);
+            if (! g.isClipEmpty())
+                paintLane();
         }
         paintMeter (g, lane, trackReading);
     }
 
-    const auto playheadX = (float) layout.headerCentre.x;
     g.setColour (selectedColour);
-    g.drawLine (playheadX, (float) layout.lanesTop + 8.0f, playheadX,
-                (float) (layout.lanesTop + layout.lanesHeight) - 8.0f, 1.8f);
+    paintPlayhead (g, layout, regionAreas);
 }
 
 //==============================================================================
