@@ -71,26 +71,42 @@ Frame capture (const TapeEngine& engine, const TapeViewLayout& layout, const Vie
 
 namespace
 {
-constexpr int edge = 3;     // anti-aliased edges and outlines
-constexpr int dotRoom = 16; // the loop-marker dots sit 10 px above a waveform
+constexpr int edge = 3;      // anti-aliased edges and outlines
+constexpr int dotRoom = 16;  // the loop-marker dots sit 10 px above a waveform
+constexpr int dotAbove = 10; // a dot's centre above the waveform
+constexpr int dotReach = 6;  // a dot's radius and its anti-aliased edge
 } // namespace
 
 // The lane cut in rows along its outline's straight top and bottom, the middle rows cut in
-// the gap between the controls and the waveform, where no shape runs.
+// the gap between the controls and the waveform, where no shape runs. In a lane too low for
+// a waveform the dots reach below the outline: the middle rows reach down to them.
 LaneParts laneParts (const TapeLaneLayout& lane)
 {
     const auto& bounds = lane.bounds;
+    const auto& wave = lane.wave;
+    const auto dotsBottom = wave.getY() - dotAbove + dotReach;
     LaneParts parts;
-    parts.whole = bounds.expanded (edge).withTop (std::min (bounds.getY(), lane.wave.getY() - dotRoom) - edge);
+    parts.whole = bounds.expanded (edge)
+                      .withTop (std::min (bounds.getY(), wave.getY() - dotRoom) - edge)
+                      .withBottom (std::max ({ bounds.getBottom(), wave.getBottom(), dotsBottom }) + edge);
     const auto middleTop = std::min (bounds.getY() + edge - 1, parts.whole.getBottom());
-    const auto middleBottom = std::max (middleTop, bounds.getBottom() - edge + 1);
+    const auto middleBottom = std::clamp (std::max (bounds.getBottom() - edge + 1, dotsBottom), middleTop, parts.whole.getBottom());
     const auto middle = parts.whole.withTop (middleTop).withBottom (middleBottom);
-    const auto split = std::clamp ((lane.controlColumn.getRight() + lane.wave.getX()) / 2, parts.whole.getX(), parts.whole.getRight());
+    const auto split = std::clamp ((lane.controlColumn.getRight() + wave.getX()) / 2, parts.whole.getX(), parts.whole.getRight());
     parts.top = parts.whole.withBottom (middleTop);
     parts.controls = middle.withRight (split);
     parts.wave = middle.withLeft (split);
     parts.bottom = parts.whole.withTop (middleBottom);
     return parts;
+}
+
+juce::Rectangle<int> gridArea (const TapeLaneLayout& lane)
+{
+    // Beat lines reach 1 px past the waveform's sides, the dots their reach beyond that.
+    const auto& wave = lane.wave;
+    const auto sideways = 1 + dotReach;
+    return juce::Rectangle<int>::leftTopRightBottom (wave.getX() - sideways, wave.getY() - dotRoom - edge, wave.getRight() + sideways,
+                                                     std::max (wave.getBottom(), wave.getY() - dotAbove + dotReach) + edge);
 }
 
 std::array<juce::Rectangle<int>, numRegions> areas (const TapeViewLayout& layout)

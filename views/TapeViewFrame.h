@@ -63,4 +63,6 @@ struct LaneParts
     juce::Rectangle<int> whole, top, controls, wave, bottom;
 };
 LaneParts laneParts (const TapeLaneLayout& lane);
+// Where a lane's beat grid and loop-marker dots may draw.
+juce::Rectangle<int> gridArea (const TapeLaneLayout& lane);
 } // namespace TapeViewFrame

@@ -484,7 +484,7 @@ void TapeView::paint (juce::Graphics& g)
             const auto window = waveWindow (layout, lane, motion.displayPosition, span);
             if (g.clipRegionIntersects (lane.wave.expanded (1)))
                 paintWaveform (g, engine, track, lane, trackReading, window, track == selected);
-            if (g.clipRegionIntersects (region (laneWave (track))) || g.clipRegionIntersects (region (laneTop (track))))
+            if (g.clipRegionIntersects (gridArea (lane)))
                 paintGrid (g, lane, reading, window);
         };
 
