@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # What the real program costs as a person runs it: started on a display and a JACK dummy
 # server of its own (48 kHz, 256 frames), driven with xdotool, its CPU time read from /proc.
-# Prints, for each state, the share of one core over the measuring time, the resident
-# memory after winding the empty tape to 11:20 with the Right key at 30 beats per minute,
-# and how long a close request then takes to end the program.
+# Prints, for each state, the share of one core over the measuring time (and the message
+# thread's part of it), the resident memory after winding the empty tape to 11:20 with the
+# Right key at 30 beats per minute, and how long a close request then takes to end the
+# program.
 #
 #   bash bench/program-load.sh [build folder] [seconds per state]
 #
@@ -47,6 +48,8 @@ EOF
 }
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+# The message thread's alone: the program's first thread, which paints.
+message_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/task/$pid/stat"; }
 rss_mb() { awk '/^VmRSS/ { printf "%.0f", $2 / 1024 }' "/proc/$pid/status"; }
 
 # Waits (at most 20 s) for the main window; its id.
@@ -127,12 +130,14 @@ add_module() { # menu item (its place in the menu), content x of the add button 
 }
 
 measure() {
-  local before after
+  local before after message_before message_after
   before=$(cpu_ticks)
+  message_before=$(message_ticks)
   sleep "$seconds"
   after=$(cpu_ticks)
-  awk -v d=$((after - before)) -v t="$ticks" -v s="$seconds" -v what="$1" \
-    'BEGIN { printf "%-58s %5.1f %% of one core\n", what, 100 * d / t / s }'
+  message_after=$(message_ticks)
+  awk -v d=$((after - before)) -v m=$((message_after - message_before)) -v t="$ticks" -v s="$seconds" -v what="$1" \
+    'BEGIN { printf "%-58s %5.1f %% of one core (message thread %.1f %%)\n", what, 100 * d / t / s, 100 * m / t / s }'
 }
 
 echo "program: $program, $seconds s per state"

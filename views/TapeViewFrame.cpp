@@ -46,13 +46,21 @@ Frame capture (const TapeEngine& engine, const TapeViewLayout& layout, const Vie
         const auto recordMode = engine.getRecordMode (track), pending = engine.getPendingRecordMode (track);
         const auto waiting = pending != RecordMode::off && pending != recordMode;
         const auto clipped = engine.isClipped (track) ? 1.0 : 0.0;
-        frame[(size_t) laneBody (track)] = { (double) toInt (recordMode), (double) toInt (pending),
-                                             waiting ? (double) pendingBlinkAlpha (motion.lastTimerTime) : 1.0,
-                                             engine.isSolo (track) ? 1.0 : 0.0, engine.isMuted (track) ? 1.0 : 0.0,
-                                             (double) toInt (engine.getMonitorMode (track)), trackColour,
-                                             motion.displayPosition, view.visibleSpan, (double) engine.getTapeLength (track),
-                                             clipped, track == selected ? 1.0 : 0.0, rate, (double) engine.getBpm(),
-                                             (double) engine.getBeatsPerBar(), markerVersion };
+        // The lane's outline runs through its top, bottom, controls and waveform regions:
+        // the selection (its colour and thickness) is in each of them.
+        const auto isSelected = track == selected ? 1.0 : 0.0;
+        const auto displayed = Numbers { motion.displayPosition, view.visibleSpan, rate, (double) engine.getBpm(),
+                                         (double) engine.getBeatsPerBar(), markerVersion };
+        frame[(size_t) laneTop (track)] = { trackColour, isSelected, selectedColour, displayed[0], displayed[1],
+                                            displayed[2], displayed[3], displayed[4], displayed[5] };
+        frame[(size_t) laneControls (track)] = { (double) toInt (recordMode), (double) toInt (pending),
+                                                 waiting ? (double) pendingBlinkAlpha (motion.lastTimerTime) : 1.0,
+                                                 engine.isSolo (track) ? 1.0 : 0.0, engine.isMuted (track) ? 1.0 : 0.0,
+                                                 (double) toInt (engine.getMonitorMode (track)), trackColour, isSelected };
+        frame[(size_t) laneWave (track)] = { trackColour, isSelected, selectedColour, displayed[0], displayed[1],
+                                             displayed[2], displayed[3], displayed[4], displayed[5],
+                                             (double) engine.getTapeLength (track), clipped };
+        frame[(size_t) laneBottom (track)] = { trackColour, isSelected, selectedColour };
 
         const auto meter = layout.lanes[(size_t) track].meter;
         const auto level = std::clamp (engine.getTapeMeter (track), 0.0f, 1.0f);
@@ -61,10 +69,48 @@ Frame capture (const TapeEngine& engine, const TapeViewLayout& layout, const Vie
     return frame;
 }
 
+namespace
+{
+constexpr int edge = 3;      // anti-aliased edges and outlines
+constexpr int dotRoom = 16;  // the loop-marker dots sit 10 px above a waveform
+constexpr int dotAbove = 10; // a dot's centre above the waveform
+constexpr int dotReach = 6;  // a dot's radius and its anti-aliased edge
+} // namespace
+
+// The lane cut in rows along its outline's straight top and bottom, the middle rows cut in
+// the gap between the controls and the waveform, where no shape runs. In a lane too low for
+// a waveform the dots reach below the outline: the middle rows reach down to them.
+LaneParts laneParts (const TapeLaneLayout& lane)
+{
+    const auto& bounds = lane.bounds;
+    const auto& wave = lane.wave;
+    const auto dotsBottom = wave.getY() - dotAbove + dotReach;
+    LaneParts parts;
+    parts.whole = bounds.expanded (edge)
+                      .withTop (std::min (bounds.getY(), wave.getY() - dotRoom) - edge)
+                      .withBottom (std::max ({ bounds.getBottom(), wave.getBottom(), dotsBottom }) + edge);
+    const auto middleTop = std::min (bounds.getY() + edge - 1, parts.whole.getBottom());
+    const auto middleBottom = std::clamp (std::max (bounds.getBottom() - edge + 1, dotsBottom), middleTop, parts.whole.getBottom());
+    const auto middle = parts.whole.withTop (middleTop).withBottom (middleBottom);
+    const auto split = std::clamp ((lane.controlColumn.getRight() + wave.getX()) / 2, parts.whole.getX(), parts.whole.getRight());
+    parts.top = parts.whole.withBottom (middleTop);
+    parts.controls = middle.withRight (split);
+    parts.wave = middle.withLeft (split);
+    parts.bottom = parts.whole.withTop (middleBottom);
+    return parts;
+}
+
+juce::Rectangle<int> gridArea (const TapeLaneLayout& lane)
+{
+    // Beat lines reach 1 px past the waveform's sides, the dots their reach beyond that.
+    const auto& wave = lane.wave;
+    const auto sideways = 1 + dotReach;
+    return juce::Rectangle<int>::leftTopRightBottom (wave.getX() - sideways, wave.getY() - dotRoom - edge, wave.getRight() + sideways,
+                                                     std::max (wave.getBottom(), wave.getY() - dotAbove + dotReach) + edge);
+}
+
 std::array<juce::Rectangle<int>, numRegions> areas (const TapeViewLayout& layout)
 {
-    constexpr int edge = 3;   // anti-aliased edges and outlines
-    constexpr int dotRoom = 16; // the loop-marker dots sit 10 px above a waveform
     std::array<juce::Rectangle<int>, numRegions> result;
 
     result[counter] = { 36, 32, 264, 64 };
@@ -82,10 +128,16 @@ std::array<juce::Rectangle<int>, numRegions> areas (const TapeViewLayout& layout
     for (int track = 0; track < numTracks; ++track)
     {
         const auto& lane = layout.lanes[(size_t) track];
-        // The whole lane: a clip through the middle of its outline would cut the outline.
-        result[(size_t) laneBody (track)] = lane.bounds.expanded (edge)
-                                                .withTop (std::min (lane.bounds.getY(), lane.wave.getY() - dotRoom) - edge)
-                                                .getUnion (lane.controlColumn.expanded (edge));
+        const auto parts = laneParts (lane);
+        result[(size_t) laneTop (track)] = parts.top;
+        auto controls = parts.controls.getUnion (lane.controlColumn.expanded (edge));
+        for (const auto& button : lane.recordButtons)
+            controls = controls.getUnion (button.expanded (edge));
+        for (const auto& button : lane.soloMute)
+            controls = controls.getUnion (button.expanded (edge));
+        result[(size_t) laneControls (track)] = controls;
+        result[(size_t) laneWave (track)] = parts.wave;
+        result[(size_t) laneBottom (track)] = parts.bottom;
         // 2 px to the right only: the zoom slider begins 2 px further on.
         result[(size_t) laneMeter (track)] = lane.meter.expanded (2, edge);
     }

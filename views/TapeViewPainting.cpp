@@ -1,5 +1,7 @@
 // The tape view's drawing: every element from the layout, the view's motion and the
-// engine's atomics, on every paint; nothing is cached between paints.
+// engine's atomics, on every paint; nothing is cached between paints. An element the clip
+// does not reach is skipped: the renderer would clip it all away, but only after building
+// its outline and edge table, and a tick repaints a few small regions of a large view.
 #include "views/TapeViewPainting.h"
 
 #include "theme/AppColours.h"
@@ -86,6 +88,23 @@ void fillTriangle (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b
     g.fillPath (path);
 }
 
+// Whether the clip reaches anything within `bounds` (a margin for anti-aliased edges added).
+bool reaches (juce::Graphics& g, juce::Rectangle<float> bounds)
+{
+    return g.clipRegionIntersects (bounds.getSmallestIntegerContainer().expanded (2));
+}
+
+// Whether the clip reaches the outline of a rounded rectangle, thin as it is: not when the
+// clip lies inside the rectangle clear of its straight sides and its corners.
+bool reachesOutline (juce::Graphics& g, juce::Rectangle<float> area, float corner)
+{
+    const auto clip = g.getClipBounds().toFloat();
+    constexpr float margin = 2.0f;
+    return reaches (g, area)
+        && ! area.reduced (corner + margin, margin).contains (clip)
+        && ! area.reduced (margin, corner + margin).contains (clip);
+}
+
 void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float fontHeight,
                juce::Justification justification)
 {
@@ -95,29 +114,45 @@ void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<floa
 
 //==============================================================================
 void paintHeader (juce::Graphics& g, const TapeViewLayout& layout, const TapeMotion& motion, const EngineReading& engine,
-                  juce::Colour selected, bool scrubbing)
+                  juce::Colour selected, bool scrubbing, juce::Rectangle<int> counterRegion, juce::Rectangle<int> reelsRegion)
 {
-    ThemePainting::paintPanelFrame (g, layout.frameArea, TapeColours::frame);
+    if (reachesOutline (g, layout.frameArea.toFloat(), ThemePainting::panelFrameCorner))
+        ThemePainting::paintPanelFrame (g, layout.frameArea, TapeColours::frame);
 
-    g.setColour (AppColours::white);
-    drawText (g, formatCounter (motion.displayPosition, engine.sampleRate), { 42, 38, 250, 52 }, 60.0f,
-              juce::Justification::centredLeft);
+    if (g.clipRegionIntersects (counterRegion))
+    {
+        g.setColour (AppColours::white);
+        drawText (g, formatCounter (motion.displayPosition, engine.sampleRate), { 42, 38, 250, 52 }, 60.0f,
+                  juce::Justification::centredLeft);
+    }
 
-    g.setColour (TapeColours::caption);
-    drawText (g, "BPM", { 120, 102, 44, 34 }, 20.0f, juce::Justification::centredLeft);
-    drawText (g, "/4", { 96, 146, 36, 34 }, 20.0f, juce::Justification::centredLeft);
+    // Room for the glyphs, which may reach past their boxes.
+    constexpr float captionFontHeight = 20.0f;
+    const juce::Rectangle<float> bpmCaption { 120, 102, 44, 34 }, beatCaption { 96, 146, 36, 34 };
+    if (reaches (g, bpmCaption.getUnion (beatCaption).expanded (captionFontHeight)))
+    {
+        g.setColour (TapeColours::caption);
+        drawText (g, "BPM", bpmCaption, captionFontHeight, juce::Justification::centredLeft);
+        drawText (g, "/4", beatCaption, captionFontHeight, juce::Justification::centredLeft);
+    }
 
     const auto radius = layout.reelRadius;
-    g.setColour (selected.withAlpha (TapeColours::reelAlpha));
-    for (const auto centre : { layout.leftReelCentre, layout.rightReelCentre })
-        g.strokePath (TapePainting::createReelPath (centre, radius, motion.reelAngle),
-                      juce::PathStrokeType (2.4f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    if (g.clipRegionIntersects (reelsRegion))
+    {
+        g.setColour (selected.withAlpha (TapeColours::reelAlpha));
+        for (const auto centre : { layout.leftReelCentre, layout.rightReelCentre })
+            g.strokePath (TapePainting::createReelPath (centre, radius, motion.reelAngle),
+                          juce::PathStrokeType (2.4f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    }
 
     const auto centre = layout.headerCentre.toFloat();
-    g.setColour (TapeColours::tape);
-    g.strokePath (TapePainting::createTapePath (layout.leftReelCentre, layout.rightReelCentre, radius, centre.x,
-                                                layout.tapeHeadY, (float) layout.lanesTop + 6.0f),
-                  roundStroke (2.0f));
+    const auto tape = TapePainting::createTapePath (layout.leftReelCentre, layout.rightReelCentre, radius, centre.x,
+                                                    layout.tapeHeadY, (float) layout.lanesTop + 6.0f);
+    if (reaches (g, tape.getBounds()))
+    {
+        g.setColour (TapeColours::tape);
+        g.strokePath (tape, roundStroke (2.0f));
+    }
 
     g.setColour (AppColours::white);
     g.drawLine (centre.x - 5.0f, layout.tapeHeadY, centre.x + 5.0f, layout.tapeHeadY, 1.5f);
@@ -344,6 +379,41 @@ void paintMeter (juce::Graphics& g, const TapeLaneLayout& lane, const TrackReadi
     g.setColour (track.clipped ? AppColours::clip : track.colour);
     g.fillRoundedRectangle (meter.withTop (meter.getBottom() - filled).toFloat(), 4.0f);
 }
+// The playhead runs down through every lane's regions and the gaps between them. It is
+// drawn through one band of rows at a time, cut at the regions' top and bottom edges, so
+// that within a band the clip is one rectangle or nothing: against a clip of many
+// rectangles the renderer cuts the line's edge table by each gap in turn, which cost more
+// than all the rest of a frame of moving tape. A cut along a pixel row leaves the same pixels.
+void paintPlayhead (juce::Graphics& g, const TapeViewLayout& layout,
+                    const std::array<juce::Rectangle<int>, TapeViewFrame::numRegions>& regions)
+{
+    constexpr float thickness = 1.8f;
+    const auto x = (float) layout.headerCentre.x;
+    const juce::Line<float> line (x, (float) layout.lanesTop + 8.0f, x, (float) (layout.lanesTop + layout.lanesHeight) - 8.0f);
+    const auto column = juce::Rectangle<float> (line.getStart(), line.getEnd()).expanded (thickness, 1.0f).getSmallestIntegerContainer();
+    if (! g.clipRegionIntersects (column))
+        return;
+
+    std::array<int, 2 * TapeViewFrame::numRegions + 2> cuts {};
+    size_t count = 0;
+    cuts[count++] = column.getY();
+    cuts[count++] = column.getBottom();
+    for (const auto& region : regions)
+        if (region.intersects (column))
+            for (const auto y : { region.getY(), region.getBottom() })
+                cuts[count++] = std::clamp (y, column.getY(), column.getBottom());
+    std::sort (cuts.begin(), cuts.begin() + (long) count);
+
+    for (size_t k = 1; k < count; ++k)
+    {
+        const auto band = column.withTop (cuts[k - 1]).withBottom (cuts[k]);
+        if (band.isEmpty() || ! g.clipRegionIntersects (band))
+            continue;
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (band);
+        g.drawLine (line, thickness);
+    }
+}
 } // namespace
 
 //==============================================================================
@@ -361,10 +431,16 @@ void TapeView::paint (juce::Graphics& g)
     const EngineReading reading (engine);
     const auto selected = std::clamp (selectedTrack, 0, numTracks - 1);
     const auto selectedColour = reading.tracks[(size_t) selected].colour;
+    const auto region = [this] (int index) { return regionAreas[(size_t) index]; };
 
     g.fillAll (AppColours::background);
-    paintHeader (g, layout, motion, reading, selectedColour, laneDragActive);
-    paintTransport (g, layout, motion, reading, selectedColour, reverseHeld);
+    paintHeader (g, layout, motion, reading, selectedColour, laneDragActive, region (TapeViewFrame::counter),
+                 region (TapeViewFrame::reels));
+    // Each icon lies on its button, each button within its region.
+    using namespace TapeViewFrame;
+    if (g.clipRegionIntersects (region (reverseButton).getUnion (region (rewindButton)).getUnion (region (playButton))
+                                    .getUnion (region (markerButton)).getUnion (region (metronomeButton))))
+        paintTransport (g, layout, motion, reading, selectedColour, reverseHeld);
 
     const auto span = getVisibleSpan();
     for (int track = 0; track < numTracks; ++track)
@@ -372,27 +448,56 @@ void TapeView::paint (juce::Graphics& g)
         const auto& lane = layout.lanes[(size_t) track];
         const auto& trackReading = reading.tracks[(size_t) track];
 
-        g.setColour (track == selected ? trackReading.colour : TapeColours::laneOutline);
-        g.drawRoundedRectangle (lane.bounds.toFloat(), 12.0f, track == selected ? 1.25f : 1.0f);
-
-        paintRecordButtons (g, lane, trackReading, motion.lastTimerTime);
-        paintSoloMute (g, lane, trackReading);
-        paintMonitorSelector (g, layout, lane, trackReading);
-
-        // The waveform is the costly part: only where the clip reaches it.
-        if (g.clipRegionIntersects (regionAreas[(size_t) TapeViewFrame::laneBody (track)]))
+        const auto paintLane = [&]
         {
+            constexpr float laneCorner = 12.0f;
+            if (reachesOutline (g, lane.bounds.toFloat(), laneCorner))
+            {
+                g.setColour (track == selected ? trackReading.colour : TapeColours::laneOutline);
+                g.drawRoundedRectangle (lane.bounds.toFloat(), laneCorner, track == selected ? 1.25f : 1.0f);
+            }
+
+            if (g.clipRegionIntersects (region (laneControls (track))))
+            {
+                paintRecordButtons (g, lane, trackReading, motion.lastTimerTime);
+                paintSoloMute (g, lane, trackReading);
+                paintMonitorSelector (g, layout, lane, trackReading);
+            }
+
+            // The waveform is the costly part; the grid's loop-marker dots sit on the lane's top.
             const auto window = waveWindow (layout, lane, motion.displayPosition, span);
-            paintWaveform (g, engine, track, lane, trackReading, window, track == selected);
-            paintGrid (g, lane, reading, window);
+            if (g.clipRegionIntersects (lane.wave.expanded (1)))
+                paintWaveform (g, engine, track, lane, trackReading, window, track == selected);
+            if (g.clipRegionIntersects (gridArea (lane)))
+                paintGrid (g, lane, reading, window);
+        };
+
+        // The lane painted part by part, the clip cut down to each, then whatever of it lies
+        // outside them. The renderer builds each shape's edge table over the bounds of the
+        // whole clip and then cuts it, row by row, at every gap in the clip: for the grid
+        // lines of a frame of moving tape, clipped to the lanes, the counter and the reels,
+        // that cost more than all the rest. The parts do not overlap, and none cuts a shape
+        // sideways, so every pixel is painted once, as in one pass.
+        const auto parts = laneParts (lane);
+        for (const auto& part : { parts.top, parts.controls, parts.wave, parts.bottom })
+        {
+            if (! g.clipRegionIntersects (part))
+                continue;
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (part);
+            paintLane();
+        }
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.excludeClipRegion (parts.whole);
+            if (! g.isClipEmpty())
+                paintLane();
         }
         paintMeter (g, lane, trackReading);
     }
 
-    const auto playheadX = (float) layout.headerCentre.x;
     g.setColour (selectedColour);
-    g.drawLine (playheadX, (float) layout.lanesTop + 8.0f, playheadX,
-                (float) (layout.lanesTop + layout.lanesHeight) - 8.0f, 1.8f);
+    paintPlayhead (g, layout, regionAreas);
 }
 
 //==============================================================================

@@ -14,7 +14,11 @@ WaveRange getWaveMinMax (const TapeEngine& engine, int track, int64_t fromSample
     if (track < 0 || track >= numTracks)
         return {};
 
-    const int64_t length = engine.getTapeLength (track);
+    // The track's tape read straight from its chunk table, as readTapeSample reads it, but
+    // the length and a chunk's pointer once per column instead of once per sample: the
+    // lanes read a few hundred thousand samples a frame while the tape moves.
+    const auto& tape = engine.tracks[(size_t) track];
+    const int64_t length = std::min<int64_t> (tape.tapeLength.load (std::memory_order_acquire), TapeTrack::maxLength);
     if (length <= 0 || toSample <= 0 || fromSample >= length)
         return {};
 
@@ -24,12 +28,19 @@ WaveRange getWaveMinMax (const TapeEngine& engine, int track, int64_t fromSample
         return {};
 
     float low = 1.0f, high = -1.0f;
+    int64_t chunkNumber = -1;
+    const TapeChunk* chunk = nullptr;
     const auto take = [&] (int64_t position)
     {
+        if (const auto number = position >> TapeChunk::lengthBits; number != chunkNumber)
+        {
+            chunkNumber = number;
+            chunk = tape.publishedChunks[(size_t) number].load (std::memory_order_acquire);
+        }
+        const auto index = (int) (position & TapeChunk::indexMask);
         for (int channel = 0; channel < TapeChunk::numChannels; ++channel)
         {
-            // Positions here lie below the tape's length, which is an int32.
-            const auto value = std::clamp (engine.readTapeSample (track, channel, (int32_t) position), -1.0f, 1.0f);
+            const auto value = std::clamp (chunk != nullptr ? chunk->read (channel, index) : 0.0f, -1.0f, 1.0f);
             low = std::min (low, value);
             high = std::max (high, value);
         }

@@ -6,8 +6,8 @@ class TapeEngine;
 
 // The lowest and highest sample of both channels of a stretch of a track's tape, each
 // clamped to -1..1: one pixel column of a lane's waveform. (0, 0) when the stretch holds
-// no tape. Reads at most about 33 positions, whatever the stretch's length, through the
-// engine's bounded, untorn tape reads, so the drawing may run while the audio thread
+// no tape. Reads at most about 33 positions, whatever the stretch's length, each sample an
+// untorn atomic load below the tape's length, so the drawing may run while the audio thread
 // records and never reads beyond the tape's chunk table. Message thread.
 struct WaveRange
 {

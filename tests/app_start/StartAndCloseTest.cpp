@@ -16,17 +16,13 @@ TEST_F (ProgramRig, StartsAudioAndClosesCleanly)
     EXPECT_TRUE (testenv::pumpUntil ([] { return programPorts().size() == ports; }, 20000.0))
         << programPorts().joinIntoString (" ") << "\n" << program.output();
 
-    // A hang guard. Uninstrumented code paints the window in milliseconds; here one paint
-    // takes about half a second and a close may wait behind the timers' repaints, so the
-    // close is asked again now and then, as a person would click it again.
-    std::optional<int> status;
-    for (int attempt = 0; attempt < 12 && ! status.has_value(); ++attempt)
-    {
-        if (! testenv::closePolitely (windows[0]) && attempt == 0)
-            FAIL() << "the close could not be sent";
-        status = program.waitForExit (5000.0);
-    }
-    ASSERT_TRUE (status.has_value()) << "still running 60 s after the first close\n" << program.output();
+    // One close, as a person clicks it once. The views at rest repaint nothing, so even the
+    // sanitizers' build, which paints a frame in about half a second, ends within a second or
+    // two on a busy machine; the bound only tells a hang from a slow exit.
+    constexpr double closeBoundMs = 20000.0;
+    ASSERT_TRUE (testenv::closePolitely (windows[0])) << "the close could not be sent";
+    const auto status = program.waitForExit (closeBoundMs);
+    ASSERT_TRUE (status.has_value()) << "still running " << closeBoundMs / 1000.0 << " s after the close\n" << program.output();
     EXPECT_EQ (*status, 0) << program.output();
     EXPECT_TRUE (programPorts().isEmpty()) << "no client is left on the server";
 

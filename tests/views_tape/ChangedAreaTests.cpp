@@ -100,3 +100,51 @@ TEST_F (TapeViewRig, WhatATickLeavesOutWouldBePaintedTheSame)
         view.reset();
     }
 }
+
+// Tick after tick of a recording that runs on past the tape's end, with loop markers going
+// by and a pending mode blinking: what the ticks' repaints leave on the screen is, at every
+// tick, the picture a second view painting everything whole shows.
+TEST_F (TapeViewRig, OverARecordingEveryTickLeavesTheWholePicture)
+{
+    makeView();
+    TapeView reference (*engine, [this] { return now; });
+    reference.setSize (view->getWidth(), view->getHeight());
+    buildRecordedScene();
+    engine->setCountInEnabled (false);
+    engine->startTransport();
+
+    view->timerCallback();
+    reference.timerCallback();
+    auto shown = paintWhole (*view);
+
+    constexpr int blockSize = 512;
+    std::vector<float> input (blockSize);
+    int64_t written = 0;
+    for (int tick = 0; tick < 60; ++tick)
+    {
+        if (tick == 30)
+            engine->locate (19.7 * rate); // on over the end of the recorded tape
+
+        for (int block = 0; block < 3; ++block)
+        {
+            // A tone whose loudness changes from tick to tick, on both inputs.
+            const auto level = 0.2f + 0.6f * (float) ((tick * 7) % 10) / 10.0f;
+            for (auto& sample : input)
+                sample = level * (float) std::sin (0.05 * (double) written++);
+            CallbackBuffers buffers (2, 2, blockSize);
+            buffers.setInputSamples (0, input);
+            buffers.setInputSamples (1, input);
+            buffers.run (*engine);
+        }
+        now += 0.033;
+        view->timerCallback();
+        reference.timerCallback();
+
+        auto changed = view->findChangedAreas();
+        changed.add (view->getTempoField().getBounds());
+        changed.add (view->getBeatsPerBarField().getBounds());
+        shown = paintChanges (*view, shown, changed);
+        ASSERT_EQ (describeDifferences (shown, paintWhole (reference)), "none") << "tick " << tick;
+    }
+    EXPECT_GT (engine->getTapeLength (0), (int32_t) (20.0 * rate)) << "the recording grew the tape";
+}
