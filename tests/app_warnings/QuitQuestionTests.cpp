@@ -183,11 +183,11 @@ TEST_F (QuitQuestion, EveryCloseAsksCancelKeepsTheTakeForTheExportAndThenItClose
     ASSERT_TRUE (audio.has_value());
     const auto heard = mixerLaw::stripOutput ({ (float) toneLevel, (float) toneLevel }, mixerLaw::faderGain (0.0f), 0.0f);
     const auto rate = (double) audio->rate;
-    const auto level = programjack::toneLevel ([&audio] (int64_t n)
+    const auto level = programjack::medianToneLevel ([&audio] (int64_t n)
     {
         const auto& left = audio->samples[0];
         return n >= 0 && n < (int64_t) left.size() ? left[(size_t) n] : 0.0f;
-    }, (int64_t) (0.1 * rate), (int64_t) (0.3 * rate), toneHz, rate);
+    }, (int64_t) (0.05 * rate), (int64_t) (0.55 * rate), (int64_t) (0.04 * rate), toneHz, rate);
     EXPECT_NEAR (level, heard.left, 0.03 * heard.left) << "the exported take does not hold the tone";
 
     // Exported: nothing left to lose, the close ends the program at once.

@@ -829,13 +829,14 @@ void Session::changesTheSettings()
     // The swatch opens the selector in a call-out that takes the keyboard; Tab goes to its
     // green field.
     clickInSettings (userSection + layoutUserSection (sectionWidth).colourButtons[2].getCentre());
-    // A focus query that gave no answer (0) is no selector: under load xdotool can be that slow.
+    // Neither a focus query that gave no answer (0) nor the window manager's own hidden window,
+    // which holds the focus between two windows, is the selector.
     testenv::WindowId selector = 0;
     ASSERT_TRUE (testenv::pumpUntil ([&]
     {
         selector = testenv::focusedWindow();
-        return selector != 0 && selector != settingsWindow && selector != window;
-    }, patienceMs)) << "the swatch opens no colour selector";
+        return selector != 0 && selector != settingsWindow && selector != window && testenv::isViewable (selector);
+    }, patienceMs)) << "the swatch opens no colour selector (the focus is on window " << (juce::int64) selector << ")";
     ASSERT_TRUE (testenv::waitUntilSettled (selector)) << "the colour selector does not settle";
     ASSERT_TRUE (testenv::pumpUntil ([&] { return testenv::focusedWindow() == selector; }, patienceMs))
         << "the colour selector does not keep the keyboard";

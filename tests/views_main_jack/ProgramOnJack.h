@@ -10,12 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace programjack
 {
@@ -78,6 +80,22 @@ double toneLevel (SampleAt&& sampleAt, int64_t from, int64_t count, double frequ
         weights += weight;
     }
     return 2.0 * std::hypot (re, im) / weights;
+}
+
+// The tone's level as most of a stretch holds it: the median of its levels over windows of
+// `window` samples. A period the dummy server drops under load leaves a jump in a recording,
+// which lowers the one window it falls in; a wrong level, silence or another input moves them all.
+template <typename SampleAt>
+double medianToneLevel (SampleAt&& sampleAt, int64_t from, int64_t to, int64_t window, double frequency, double rate)
+{
+    std::vector<double> levels;
+    for (auto start = from; start + window <= to; start += window)
+        levels.push_back (toneLevel (sampleAt, start, window, frequency, rate));
+    if (levels.empty())
+        return 0.0;
+    const auto middle = levels.begin() + (std::ptrdiff_t) (levels.size() / 2);
+    std::nth_element (levels.begin(), middle, levels.end());
+    return *middle;
 }
 
 // How a recording lines up with what was played. Frame f of the player is what it played

@@ -125,6 +125,11 @@ juce::Rectangle<int> clientArea (WindowId window)
              valueAfter (info, "Width:"), valueAfter (info, "Height:") };
 }
 
+bool isViewable (WindowId window)
+{
+    return runAndRead ({ "xwininfo", "-id", juce::String ((juce::int64) window) }).contains ("Map State: IsViewable");
+}
+
 bool waitUntilSettled (WindowId window, double timeoutMs)
 {
     const WaitingFor waiting ("window " + juce::String ((juce::int64) window) + " to stand still");

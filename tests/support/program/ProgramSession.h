@@ -49,6 +49,9 @@ std::optional<std::vector<WindowId>> waitForWindows (const juce::String& title, 
 
 // The window's own area on the screen, without the frame the window manager puts round it.
 juce::Rectangle<int> clientArea (WindowId window);
+// Whether the window is mapped and can be seen (the window manager's own hidden windows, which
+// hold the focus while no window does, cannot).
+bool isViewable (WindowId window);
 // Waits until the window has stopped moving and resizing (the window manager places a new
 // window after it is mapped); false if it never did.
 bool waitUntilSettled (WindowId window, double timeoutMs = desktopWaitMs);
