@@ -221,6 +221,10 @@ public:
 
     // --- tape -----------------------------------------------------------------------------
     float readTapeSample (int track, int channel, int32_t position) const noexcept;
+    // The chunk that holds a track's tape from chunkNumber << TapeChunk::lengthBits on, null
+    // where none is published (that tape reads as silence): for a reader that walks the tape
+    // sample by sample and wants a chunk's pointer once, not once per sample.
+    const TapeChunk* getPublishedTapeChunk (int track, int64_t chunkNumber) const noexcept;
     float readTapeInterpolated (int track, int channel, double position) const noexcept;
     // What readTapeInterpolated gives at positions (firstFrame + i) x step, i = 0..count-1,
     // a span at a time (the tape's length read once): step 1 reads the samples as they are.

@@ -120,6 +120,13 @@ float TapeEngine::readTapeSample (int track, int channel, int32_t position) cons
     return tracks[(size_t) track].readSample (std::clamp (channel, 0, 1), position);
 }
 
+const TapeChunk* TapeEngine::getPublishedTapeChunk (int track, int64_t chunkNumber) const noexcept
+{
+    if (! isTrack (track) || chunkNumber < 0 || chunkNumber >= TapeTrack::maxChunks)
+        return nullptr;
+    return tracks[(size_t) track].publishedChunks[(size_t) chunkNumber].load (std::memory_order_acquire);
+}
+
 float TapeEngine::readTapeInterpolated (int track, int channel, double position) const noexcept
 {
     if (! isTrack (track) || ! (position > 0.0))

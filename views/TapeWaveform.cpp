@@ -14,11 +14,9 @@ WaveRange getWaveMinMax (const TapeEngine& engine, int track, int64_t fromSample
     if (track < 0 || track >= numTracks)
         return {};
 
-    // The track's tape read straight from its chunk table, as readTapeSample reads it, but
-    // the length and a chunk's pointer once per column instead of once per sample: the
+    // The length and a chunk's pointer read once per column instead of once per sample: the
     // lanes read a few hundred thousand samples a frame while the tape moves.
-    const auto& tape = engine.tracks[(size_t) track];
-    const int64_t length = std::min<int64_t> (tape.tapeLength.load (std::memory_order_acquire), TapeTrack::maxLength);
+    const int64_t length = engine.getTapeLength (track);
     if (length <= 0 || toSample <= 0 || fromSample >= length)
         return {};
 
@@ -35,7 +33,7 @@ WaveRange getWaveMinMax (const TapeEngine& engine, int track, int64_t fromSample
         if (const auto number = position >> TapeChunk::lengthBits; number != chunkNumber)
         {
             chunkNumber = number;
-            chunk = tape.publishedChunks[(size_t) number].load (std::memory_order_acquire);
+            chunk = engine.getPublishedTapeChunk (track, number);
         }
         const auto index = (int) (position & TapeChunk::indexMask);
         for (int channel = 0; channel < TapeChunk::numChannels; ++channel)
