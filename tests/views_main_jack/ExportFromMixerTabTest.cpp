@@ -235,17 +235,12 @@ TEST (MainWindowOnJack, ATakeRecordedFromTheInterfaceExportsThroughTheMixerTab)
                 ownRatios[side].push_back (toneLevel (sampleAt, from, stretch, frequency, fileRate) / (lawGain[side] * onTape));
                 otherLevels[side].push_back (toneLevel (sampleAt, from, stretch, LoopbackClient::toneFrequencies[1 - side], fileRate));
             }
-        const auto median = [] (std::vector<double> values)
-        {
-            std::nth_element (values.begin(), values.begin() + (std::ptrdiff_t) values.size() / 2, values.end());
-            return values[values.size() / 2];
-        };
         for (size_t side = 0; side < 2; ++side)
         {
             SCOPED_TRACE ("side " + std::to_string (side) + ", " + std::to_string (client.xrunCount()) + " xruns");
             ASSERT_GE (ownRatios[side].size(), 8u) << "too few stretches of the tape hold the tone";
-            EXPECT_NEAR (median (ownRatios[side]), 1.0, 0.01);
-            EXPECT_LT (median (otherLevels[side]), 0.001);
+            EXPECT_NEAR (programjack::median (ownRatios[side]), 1.0, 0.01);
+            EXPECT_LT (programjack::median (otherLevels[side]), 0.001);
         }
 
         // The tail is silence: nothing is sent, nothing rings on.

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace programjack
@@ -82,6 +83,16 @@ double toneLevel (SampleAt&& sampleAt, int64_t from, int64_t count, double frequ
     return 2.0 * std::hypot (re, im) / weights;
 }
 
+// The middle value; 0 for none.
+inline double median (std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    const auto middle = values.begin() + (std::ptrdiff_t) (values.size() / 2);
+    std::nth_element (values.begin(), middle, values.end());
+    return *middle;
+}
+
 // The tone's level as most of a stretch holds it: the median of its levels over windows of
 // `window` samples. A period the dummy server drops under load leaves a jump in a recording,
 // which lowers the one window it falls in; a wrong level, silence or another input moves them all.
@@ -91,11 +102,7 @@ double medianToneLevel (SampleAt&& sampleAt, int64_t from, int64_t to, int64_t w
     std::vector<double> levels;
     for (auto start = from; start + window <= to; start += window)
         levels.push_back (toneLevel (sampleAt, start, window, frequency, rate));
-    if (levels.empty())
-        return 0.0;
-    const auto middle = levels.begin() + (std::ptrdiff_t) (levels.size() / 2);
-    std::nth_element (levels.begin(), middle, levels.end());
-    return *middle;
+    return median (std::move (levels));
 }
 
 // How a recording lines up with what was played. Frame f of the player is what it played
