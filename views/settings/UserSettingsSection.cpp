@@ -20,6 +20,52 @@ constexpr int colourSelectorWidth = 300, colourSelectorHeight = 400;
 constexpr float swatchDownBrightening = 0.08f, swatchOverBrightening = 0.04f;
 constexpr float switchOnDownDarkening = 0.08f, switchOnOverDarkening = 0.04f;
 constexpr float switchOffDownBrightening = 0.12f, switchOffOverBrightening = 0.06f;
+
+// JUCE's own call-out closes whenever the window manager reconfigures a window it blocks.
+// Committing a value typed into the selector's fields restacks the modal windows, and a
+// window manager that answered late then closed the selector under the person's hands.
+// This one closes for what a person does: a click outside it, Escape, a window dragged by
+// its title bar, or another program taking the keyboard.
+class ColourCallOut final : public juce::CallOutBox
+{
+public:
+    static void launch (std::unique_ptr<juce::Component> content, juce::Rectangle<int> area)
+    {
+        auto* callOut = new ColourCallOut (std::move (content), area);
+        callOut->setVisible (true);
+        callOut->enterModalState (true, nullptr, true); // deleted once it leaves the modal state
+    }
+
+    void inputAttemptWhenModal() override
+    {
+        // A click elsewhere arrives with its button down; a title bar belongs to the window
+        // manager, so only the pointer's state now shows it being dragged.
+        if (escapePressed || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown()
+            || juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown())
+            CallOutBox::inputAttemptWhenModal();
+    }
+
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        const juce::ScopedValueSetter<bool> escape (escapePressed, key.isKeyCode (juce::KeyPress::escapeKey));
+        return CallOutBox::keyPressed (key);
+    }
+
+private:
+    ColourCallOut (std::unique_ptr<juce::Component> ownedContent, juce::Rectangle<int> area)
+        : CallOutBox (*ownedContent, area, nullptr), content (std::move (ownedContent))
+    {
+        backgroundCheck.startTimer (200);
+    }
+
+    std::unique_ptr<juce::Component> content;
+    bool escapePressed = false;
+    juce::TimedCallback backgroundCheck { [this]
+    {
+        if (! juce::Process::isForegroundProcess())
+            dismiss();
+    } };
+};
 } // namespace
 
 UserSectionLayout layoutUserSection (int width)
@@ -153,7 +199,7 @@ void UserSettingsSection::chooseTrackColour (int track)
     selector->addChangeListener (this);
 
     const auto& swatch = colourButtons[(size_t) std::clamp (track, 0, numTracks - 1)];
-    juce::CallOutBox::launchAsynchronously (std::move (selector), swatch.getScreenBounds(), nullptr);
+    ColourCallOut::launch (std::move (selector), swatch.getScreenBounds());
 }
 
 void UserSettingsSection::changeListenerCallback (juce::ChangeBroadcaster* source)
