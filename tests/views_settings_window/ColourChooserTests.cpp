@@ -175,24 +175,30 @@ TEST_F (SettingsWindowTest, AChosenColourIsStoredAndEveryViewOfTheTrackShowsIt)
     EXPECT_EQ (main->getPreTapeChain().getAccentColour(), chosen);
     EXPECT_EQ (dialog->getUserSection().getColourButton (track).colour, chosen);
     EXPECT_EQ (storedColour (0).getARGB(), AppSettings::getDefaultTrackColourArgb (0)) << "another track changed";
-    testenv::pumpFor (150); // repaints
 
     // On screen, left of the dialog: the lane's AUTO monitor segment is filled with the
-    // colour, and the PRE-TAPE panel below draws its input strip in it.
+    // colour, and the PRE-TAPE panel below draws its input strip in it, once repainted.
     const auto& lane = main->getTapeView().getLayout().lanes[(size_t) track];
     const auto autoSegment = lane.monitorSegments[1].translated (main->getTapeView().getScreenX(), main->getTapeView().getScreenY());
-    const auto segmentShot = testenv::grabScreen (autoSegment);
-    ASSERT_TRUE (segmentShot.isValid());
-    EXPECT_EQ (segmentShot.getPixelAt (2, autoSegment.getHeight() / 2).getARGB(), chosen.getARGB());
+    juce::uint32 segmentPixel = 0;
+    EXPECT_TRUE (testenv::pumpUntil ([&]
+    {
+        const auto shot = testenv::grabScreen (autoSegment);
+        segmentPixel = shot.isValid() ? shot.getPixelAt (2, autoSegment.getHeight() / 2).getARGB() : 0;
+        return segmentPixel == chosen.getARGB();
+    })) << "the AUTO segment shows " << juce::String::toHexString ((juce::int64) segmentPixel) << ", not the colour";
 
     const auto chainArea = main->getPreTapeChain().getScreenBounds().withWidth (90);
-    const auto chainShot = testenv::grabScreen (chainArea);
-    ASSERT_TRUE (chainShot.isValid());
     int pixelsInColour = 0;
-    for (int y = 0; y < chainShot.getHeight(); ++y)
-        for (int x = 0; x < chainShot.getWidth(); ++x)
-            pixelsInColour += chainShot.getPixelAt (x, y).getARGB() == chosen.getARGB() ? 1 : 0;
-    EXPECT_GT (pixelsInColour, 100) << "the PRE-TAPE panel does not show the colour";
+    EXPECT_TRUE (testenv::pumpUntil ([&]
+    {
+        const auto chainShot = testenv::grabScreen (chainArea);
+        pixelsInColour = 0;
+        for (int y = 0; y < chainShot.getHeight(); ++y)
+            for (int x = 0; x < chainShot.getWidth(); ++x)
+                pixelsInColour += chainShot.getPixelAt (x, y).getARGB() == chosen.getARGB() ? 1 : 0;
+        return pixelsInColour > 100;
+    })) << "the PRE-TAPE panel does not show the colour: " << pixelsInColour << " pixels in it";
     testenv::saveRender (testenv::grabScreen (window->getScreenBounds()), "settings_colour_chosen");
 
     AppSettings::getInstance().setTrackColourArgb (track, AppSettings::getDefaultTrackColourArgb (track));
@@ -225,4 +231,50 @@ TEST_F (SettingsWindowTest, TheWindowMayCloseUnderAnOpenCallOut)
     auto* again = openSettings();
     ASSERT_NE (again, nullptr);
     EXPECT_EQ (again->getUserSection().getColourButton (3).colour, storedColour (3));
+}
+
+// The window manager reconfigures the main window while the selector is open (as it does,
+// late on a busy machine, after a typed value restacks the modal windows): the selector stays
+// and keeps the keyboard. A value typed into its green field and Return store the colour with
+// the selector still open; Escape then closes it and the dialog has the keyboard back.
+TEST_F (SettingsWindowTest, TheColourSelectorClosesForThePersonNotForTheWindowManager)
+{
+    constexpr int track = 3;
+    auto* dialog = openSettings();
+    ASSERT_NE (dialog, nullptr);
+    auto* selector = openColourSelector (*dialog, track);
+    ASSERT_NE (selector, nullptr);
+    auto* callOut = findCallOut();
+
+    const auto before = window->getScreenPosition();
+    const auto moved = before + juce::Point<int> (40, 30);
+    const auto windowId = juce::String ((juce::int64) (juce::pointer_sized_int) window->getPeer()->getNativeHandle());
+    ASSERT_EQ (testenv::xdotool ({ "windowmove", windowId, juce::String (moved.x), juce::String (moved.y) }), 0);
+    ASSERT_TRUE (testenv::pumpUntil ([&] { return window->getScreenPosition() != before; }))
+        << "the window manager did not move the main window";
+    ASSERT_TRUE (testenv::pumpPostedMessages());
+    ASSERT_EQ (findCallOut(), callOut) << "the selector closed when the window manager moved the window behind it";
+    ASSERT_TRUE (callOut->isShowing());
+
+    // Tab from the colour square's field to the green one; Return takes what was typed.
+    ASSERT_TRUE (testenv::pumpUntil ([&] { return callOut->getPeer() != nullptr && callOut->getPeer()->isFocused(); }))
+        << "the selector does not hold the keyboard";
+    ASSERT_EQ (testenv::xdotool ({ "key", "Tab", "ctrl+a" }), 0);
+    ASSERT_EQ (testenv::xdotool ({ "type", "--delay", "30", "20" }), 0);
+    ASSERT_EQ (testenv::xdotool ({ "key", "Return" }), 0);
+    const juce::Colour original (AppSettings::getDefaultTrackColourArgb (track));
+    const juce::Colour wanted (original.getRed(), (juce::uint8) 0x20, original.getBlue(), original.getAlpha());
+    EXPECT_TRUE (testenv::pumpUntil ([&] { return storedColour (track) == wanted; }))
+        << "stored " << storedColour (track).toString() << ", typed green 20 into " << wanted.toString();
+    ASSERT_TRUE (testenv::eventsSentSoFarHandled());
+    EXPECT_EQ (findCallOut(), callOut) << "Return closed the selector";
+
+    ASSERT_EQ (testenv::xdotool ({ "key", "Escape" }), 0);
+    EXPECT_TRUE (testenv::pumpUntil ([] { return findCallOut() == nullptr; })) << "Escape does not close the selector";
+    EXPECT_EQ (dialog->getUserSection().getActiveColourSelector(), nullptr);
+    EXPECT_TRUE (testenv::pumpUntil ([&] { return main->getSettingsWindow()->getPeer()->isFocused(); }))
+        << "the dialog does not get the keyboard back";
+    EXPECT_NE (main->getSettingsWindow(), nullptr) << "Escape closed the dialog too";
+
+    AppSettings::getInstance().setTrackColourArgb (track, AppSettings::getDefaultTrackColourArgb (track));
 }
