@@ -26,6 +26,7 @@ constexpr float helpFontHeight = 14.0f;
 
 MainComponent::MainComponent()
 {
+    setOpaque (true); // paint fills it: the window's own background is never seen
     setWantsKeyboardFocus (true);
     setMouseClickGrabsKeyboardFocus (true);
 

@@ -38,6 +38,8 @@ double TapeView::systemClock()
 
 TapeView::TapeView (TapeEngine& e, Clock c) : engine (e), clock (std::move (c))
 {
+    // Paints every pixel (black first): nothing behind it is painted for its repaints.
+    setOpaque (true);
     AppSettings::getInstance().addChangeListener (this);
 
     motion.displayPosition = motion.previousDisplayPosition = engine.getShownPosition();

@@ -25,6 +25,7 @@ void setResetValue (juce::Slider& slider, double value)
 
 TrackMixerPanel::TrackMixerPanel (TapeEngine& e) : engine (e)
 {
+    setOpaque (true); // paint fills it: nothing behind is painted for a moving meter
     AppSettings::getInstance().addChangeListener (this);
 
     viewport.setViewedComponent (&content, false);

@@ -32,6 +32,7 @@ double ChainPanel::systemClockMs()
 
 ChainPanel::ChainPanel (TapeEngine& engineToEdit, Clock clockToUse) : engine (engineToEdit), clock (std::move (clockToUse))
 {
+    setOpaque (true); // paint fills it
     AppSettings::getInstance().addChangeListener (this);
 
     addAndMakeVisible (viewport);
@@ -277,7 +278,10 @@ void ChainPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
 }
 
 //==============================================================================
-ChainPanel::ContentComponent::ContentComponent (ChainPanel& panel) : owner (panel) {}
+ChainPanel::ContentComponent::ContentComponent (ChainPanel& panel) : owner (panel)
+{
+    setOpaque (true); // paintContent fills it: nothing behind is painted for a moving picture
+}
 
 void ChainPanel::ContentComponent::paint (juce::Graphics& g)
 {
