@@ -41,11 +41,14 @@ juce::StringArray at (juce::Component& component, juce::Point<int> inComponent)
     return { "mousemove", juce::String (onScreen.x), juce::String (onScreen.y) };
 }
 
+// Presses once JUCE has the pointer over the control: on a busy machine a window that has
+// just shown (an alert) may not take a click sent with the move.
 void click (juce::Component& component)
 {
-    auto steps = at (component, component.getLocalBounds().getCentre());
-    steps.addArray ({ "click", "1" });
-    xdotool (steps);
+    xdotool (at (component, component.getLocalBounds().getCentre()));
+    ASSERT_TRUE (testenv::pumpUntil ([&component] { return testenv::pointerIsOver (component); }))
+        << "the pointer never showed over " << component.getName().quoted();
+    xdotool ({ "click", "1" });
 }
 
 // Counts the releases that reach a control while it lives.
