@@ -9,14 +9,9 @@
 
 #include "app/StrandedInputWatch.h"
 
-StrandedInputWatch::StrandedInputWatch()
+StrandedInputWatch::StrandedInputWatch (juce::Component& window)
+    : refresh (&window, [] { handOnStrandedEvents(); })
 {
-    startTimer (periodMs);
-}
-
-StrandedInputWatch::~StrandedInputWatch()
-{
-    stopTimer();
 }
 
 bool StrandedInputWatch::handOnStrandedEvents()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 // JUCE reads the X server's events when their socket becomes readable. Some of its own
 // calls (waiting for a finished paint, a round trip) read the socket too and leave what
@@ -8,20 +8,17 @@
 // while the window repaints all the time the next paint's traffic does, but a window at
 // rest would keep a click until the mouse moves. This watch hands such stranded events on
 // to JUCE's own handler. Does nothing where there is no X server. Message thread.
-class StrandedInputWatch final : private juce::Timer
+class StrandedInputWatch final
 {
 public:
-    StrandedInputWatch();
-    ~StrandedInputWatch() override;
+    // Looks on each display refresh of the window's peer: JUCE's refresh timer runs anyway,
+    // so the watch wakes nothing of its own (a timer of its own was a third of the window's
+    // wake-ups at rest). The check is a look at Xlib's own queue, no request to the server.
+    explicit StrandedInputWatch (juce::Component& window);
 
     // True when events waited in Xlib's queue and were handed on (for tests).
-    bool handOnStrandedEvents();
+    static bool handOnStrandedEvents();
 
 private:
-    void timerCallback() override { handOnStrandedEvents(); }
-
-    // Short enough that a stranded key or click is handled as if at once (a 50 Hz wake-up
-    // is the watch's whole cost); the check is a look at Xlib's own queue, no request to
-    // the server.
-    static constexpr int periodMs = 20;
+    juce::VBlankAttachment refresh;
 };

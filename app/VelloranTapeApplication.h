@@ -28,7 +28,7 @@ public:
     private:
         void closeNow();
 
-        StrandedInputWatch strandedInput; // a click or key at rest is handled at once
+        StrandedInputWatch strandedInput { *this }; // a click or key at rest is handled at once
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };

@@ -1,3 +1,4 @@
+#include "app/StrandedInputWatch.h"
 #include "support/DesktopSession.h"
 #include "support/TestEnvironment.h"
 
@@ -33,6 +34,9 @@ TEST (EventMarker, WhenItReturnsEarlierKeysAndWhatTheyPostedAreHandled)
     juce::ScopedJuceInitialiser_GUI gui;
 
     juce::DocumentWindow window ("Marker", juce::Colours::black, juce::DocumentWindow::closeButton);
+    // As every window the marker is used on has: a key read into Xlib's queue during one of
+    // JUCE's round trips would otherwise wait there until something else arrives.
+    StrandedInputWatch watch { window };
     window.setUsingNativeTitleBar (true);
     auto* taker = new KeyTaker();
     window.setContentOwned (taker, false);

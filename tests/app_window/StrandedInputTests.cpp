@@ -25,9 +25,8 @@ TEST (StrandedInput, AClickReadDuringARoundTripOfAWindowAtRestIsHandled)
 {
     ASSERT_TRUE (testenv::hasDisplay()) << "needs the harness's display";
     juce::ScopedJuceInitialiser_GUI gui;
-    StrandedInputWatch watch;
-
     juce::DocumentWindow window ("Clicks", juce::Colours::black, juce::DocumentWindow::closeButton);
+    StrandedInputWatch watch { window };
     window.setUsingNativeTitleBar (true);
     auto* counter = new ClickCounter();
     window.setContentOwned (counter, false);

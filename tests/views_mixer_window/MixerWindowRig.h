@@ -22,6 +22,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace mixerwindow
@@ -88,6 +89,7 @@ struct MixerWindowRig : ::testing::Test
         window = std::make_unique<juce::DocumentWindow> ("Mixer Test", juce::Colours::black, juce::DocumentWindow::closeButton);
         window->setUsingNativeTitleBar (true);
         window->setContentNonOwned (panel.get(), true);
+        strandedInput.emplace (*window); // as the program's main window has
         window->centreWithSize (1072, 236);
         window->setVisible (true);
         window->toFront (true);
@@ -105,6 +107,7 @@ struct MixerWindowRig : ::testing::Test
 
     void TearDown() override
     {
+        strandedInput.reset();
         window.reset();
         panel.reset();
         engine->audioDeviceStopped();
@@ -113,10 +116,7 @@ struct MixerWindowRig : ::testing::Test
 
     static void clickAt (juce::Component& component, juce::Point<int> inComponent)
     {
-        const auto onScreen = component.localPointToGlobal (inComponent);
-        ASSERT_EQ (testenv::xdotool ({ "mousemove", juce::String (onScreen.x), juce::String (onScreen.y) }), 0);
-        ASSERT_TRUE (testenv::pumpUntil ([&component] { return testenv::pointerIsOver (component); }))
-            << "the pointer never showed over " << component.getName().quoted();
+        ASSERT_TRUE (testenv::movePointerOnto (component, inComponent));
         ASSERT_EQ (testenv::xdotool ({ "click", "1" }), 0);
     }
 
@@ -155,7 +155,7 @@ struct MixerWindowRig : ::testing::Test
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
-    StrandedInputWatch strandedInput; // as the program's main window has
+    std::optional<StrandedInputWatch> strandedInput;
     AppLookAndFeel lookAndFeel;
     TestAudioDevice device { deviceRate, 512 };
     std::unique_ptr<TapeEngine> engine = std::make_unique<TapeEngine>();

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -26,6 +27,7 @@ struct TapeViewWindowTest : ::testing::Test
                                                          juce::DocumentWindow::closeButton);
         window->setUsingNativeTitleBar (true);
         window->setContentNonOwned (&view, true);
+        strandedInput.emplace (*window); // as the program's main window has
         window->centreWithSize (1072, 630);
         window->setVisible (true);
         window->toFront (true);
@@ -43,6 +45,7 @@ struct TapeViewWindowTest : ::testing::Test
 
     void TearDown() override
     {
+        strandedInput.reset();
         window.reset();
         engine->audioDeviceStopped();
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
@@ -77,7 +80,7 @@ struct TapeViewWindowTest : ::testing::Test
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
-    StrandedInputWatch strandedInput; // as the program's main window has
+    std::optional<StrandedInputWatch> strandedInput;
     AppLookAndFeel lookAndFeel;
     TestAudioDevice device { 48000.0, 512 };
     std::unique_ptr<TapeEngine> engine = std::make_unique<TapeEngine>();
