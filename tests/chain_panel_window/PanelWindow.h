@@ -7,23 +7,11 @@
 #include "support/DesktopSession.h"
 #include "support/TestEnvironment.h"
 
-#include <typeinfo>
-
-
 namespace panelwindow
 {
-inline juce::String centreOf (juce::Component& c, bool xCoordinate)
-{
-    const auto centre = c.getScreenBounds().getCentre();
-    return juce::String (xCoordinate ? centre.x : centre.y);
-}
-
 inline void clickAt (juce::Component& c)
 {
-    // No --sync: it waits for a motion that never comes when the pointer is already there.
-    ASSERT_EQ (testenv::xdotool ({ "mousemove", centreOf (c, true), centreOf (c, false) }), 0);
-    ASSERT_TRUE (testenv::pumpUntil ([&c] { return testenv::pointerIsOver (c); }))
-        << "the pointer never showed over the " << c.getName() << " (" << typeid (c).name() << ")";
+    ASSERT_TRUE (testenv::movePointerOnto (c, c.getLocalBounds().getCentre()));
     ASSERT_EQ (testenv::xdotool ({ "click", "1" }), 0);
 }
 
@@ -60,9 +48,9 @@ struct PanelWindowTestWith : ChainPanelTest
 
     void TearDown() override { window.clearContentComponent(); }
 
-    StrandedInputWatch strandedInput; // as the program's main window has
     Host host { *panel };
     juce::DocumentWindow window { "Chain", juce::Colours::black, juce::DocumentWindow::closeButton };
+    StrandedInputWatch strandedInput { window }; // as the program's main window has
 };
 
 using PanelWindowTest = PanelWindowTestWith<DragHost>;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <typeinfo>
 
 namespace juce::detail
 {
@@ -94,6 +95,27 @@ inline int xdotool (juce::StringArray arguments)
 {
     arguments.insert (0, "xdotool");
     return run (arguments);
+}
+
+// Moves the pointer onto a point of the component until JUCE has seen it there. A window
+// that has just shown (an alert) may still be placed by a loaded window manager, so the
+// point is taken from where the component is now and the move sent again every second.
+inline ::testing::AssertionResult movePointerOnto (juce::Component& c, juce::Point<int> inComponent,
+                                                   double timeoutMs = desktopWaitMs)
+{
+    const WaitingFor waiting ("the pointer to show over " + c.getName().quoted());
+    juce::Point<int> onScreen;
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        onScreen = c.localPointToGlobal (inComponent);
+        if (xdotool ({ "mousemove", juce::String (onScreen.x), juce::String (onScreen.y) }) != 0)
+            return ::testing::AssertionFailure() << "xdotool could not move the pointer";
+        if (pumpUntil ([&c] { return pointerIsOver (c); }, 1000.0))
+            return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the pointer never showed over " << c.getName().quoted() << " ("
+                                         << typeid (c).name() << "), last sent to " << onScreen.toString();
 }
 
 // Instead of a fixed wait before checking that input had no effect: a Shift press and

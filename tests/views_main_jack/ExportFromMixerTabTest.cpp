@@ -42,12 +42,10 @@ juce::StringArray at (juce::Component& component, juce::Point<int> inComponent)
 }
 
 // Presses once JUCE has the pointer over the control: on a busy machine a window that has
-// just shown (an alert) may not take a click sent with the move.
+// just shown (an alert) may not be where it will be yet.
 void click (juce::Component& component)
 {
-    xdotool (at (component, component.getLocalBounds().getCentre()));
-    ASSERT_TRUE (testenv::pumpUntil ([&component] { return testenv::pointerIsOver (component); }))
-        << "the pointer never showed over " << component.getName().quoted();
+    ASSERT_TRUE (testenv::movePointerOnto (component, component.getLocalBounds().getCentre()));
     xdotool ({ "click", "1" });
 }
 
