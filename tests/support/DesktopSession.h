@@ -98,17 +98,19 @@ inline int xdotool (juce::StringArray arguments)
 }
 
 // Moves the pointer onto a point of the component until JUCE has seen it there. A window
-// that has just shown (an alert) may still be placed by a loaded window manager, so the
-// point is taken from where the component is now and the move sent again every second.
+// that has just shown (an alert) may still be placed by a loaded window manager, or have
+// come up under a pointer that then moved to where it already was (no motion reaches the
+// window): the point is taken from where the component is now, and the move is sent again
+// every second, a pixel to the side every other time.
 inline ::testing::AssertionResult movePointerOnto (juce::Component& c, juce::Point<int> inComponent,
                                                    double timeoutMs = desktopWaitMs)
 {
     const WaitingFor waiting ("the pointer to show over " + c.getName().quoted());
     juce::Point<int> onScreen;
     const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
+    for (int attempt = 0; juce::Time::getMillisecondCounterHiRes() < end; ++attempt)
     {
-        onScreen = c.localPointToGlobal (inComponent);
+        onScreen = c.localPointToGlobal (inComponent + juce::Point<int> (attempt % 2, 0));
         if (xdotool ({ "mousemove", juce::String (onScreen.x), juce::String (onScreen.y) }) != 0)
             return ::testing::AssertionFailure() << "xdotool could not move the pointer";
         if (pumpUntil ([&c] { return pointerIsOver (c); }, 1000.0))
