@@ -28,6 +28,14 @@ namespace
 {
 constexpr uint32_t defaultColours[] { 0xffff5c5cu, 0xffffb84du, 0xff5ee9c4u, 0xff5e92ffu };
 
+// A child forked from this threaded process can find a lock that another thread held at the
+// fork held for ever: it is ended after 30 s, and the test fails saying so (killed by
+// SIGALRM), instead of waiting for ctest's timeout.
+void endTheChildIfItHangs()
+{
+    ::alarm (30);
+}
+
 juce::File homeFolder()
 {
     const char* home = std::getenv ("HOME");
@@ -710,6 +718,7 @@ TEST_F (SettingsStore, ChangesLeftUnsavedAreSavedWhenTheStoreIsDestroyedAtExit)
 
     EXPECT_EXIT (
         {
+            endTheChildIfItHangs();
             // Registered before the store exists, so it runs once the store has been destroyed and
             // ends the child before the test runner's own teardown removes the shared HOME.
             std::atexit ([] { std::_Exit (0); });
@@ -738,6 +747,7 @@ TEST_F (SettingsStore, ConfigureWriteFlushAndExitTouchNothingFreed)
         SCOPED_TRACE (flushFirst ? "flushed" : "left to JUCE's shut-down");
         EXPECT_EXIT (
             {
+                endTheChildIfItHangs();
                 // Registered before the store exists, so it runs once the store has been
                 // destroyed, before the test runner's own teardown removes the shared HOME.
                 std::atexit ([] { std::_Exit (0); });
@@ -904,6 +914,7 @@ void storeExportChoiceInAnotherCopy (ExportChoice choice, const ExportSettings& 
     GTEST_FLAG_SET (death_test_style, "fast"); // the other copy shares this one's HOME and memory
     EXPECT_EXIT (
         {
+            endTheChildIfItHangs();
             AppSettings::getInstance().setExportChoice (choice, shown);
             std::_Exit (0); // saved at once; nothing of this process's teardown runs
         },
