@@ -28,12 +28,20 @@ namespace
 {
 constexpr uint32_t defaultColours[] { 0xffff5c5cu, 0xffffb84du, 0xff5ee9c4u, 0xff5e92ffu };
 
-// A child forked from this threaded process can find a lock that another thread held at the
-// fork held for ever: it is ended after 30 s, and the test fails saying so (killed by
-// SIGALRM), instead of waiting for ctest's timeout.
-void endTheChildIfItHangs()
+// Runs another copy of the program's settings store (tests/settings/another-copy) on this
+// test's HOME, to its end; whether it ended by itself with success, and if not what it said.
+::testing::AssertionResult runAnotherCopy (const juce::StringArray& arguments)
 {
-    ::alarm (30);
+    juce::StringArray command { VELLORAN_PROGRAM };
+    command.addArray (arguments);
+    const auto described = "another-copy " + arguments.joinIntoString (" ");
+    const testenv::WaitingFor waiting (described);
+    const auto run = testenv::runBounded (command, 60000.0);
+    if (run.exitCode == std::optional<int> (0))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << described << " ended "
+                                         << (run.exitCode.has_value() ? "with " + juce::String (*run.exitCode) : juce::String ("by a signal or not at all"))
+                                         << "; it said:\n" << run.text();
 }
 
 juce::File homeFolder()
@@ -714,22 +722,7 @@ TEST_F (SettingsStore, FlushedStoreGivesDefaultsAndIgnoresWrites)
 }
 TEST_F (SettingsStore, ChangesLeftUnsavedAreSavedWhenTheStoreIsDestroyedAtExit)
 {
-    GTEST_FLAG_SET (death_test_style, "fast"); // the child must share this test's HOME
-
-    EXPECT_EXIT (
-        {
-            endTheChildIfItHangs();
-            // Registered before the store exists, so it runs once the store has been destroyed and
-            // ends the child before the test runner's own teardown removes the shared HOME.
-            std::atexit ([] { std::_Exit (0); });
-
-            auto& settings = configuredStore();
-            settings.setDefaultBpm (76);
-            // Left for the properties file's own delayed save, as after a save that failed.
-            settings.getPropertiesFile()->setValue ("defaultBeatsPerBar", 5);
-            std::exit (0);
-        },
-        ::testing::ExitedWithCode (0), "");
+    ASSERT_TRUE (runAnotherCopy ({ "write", "76", "5", "exit" }));
 
     EXPECT_EQ (valueOnDisk ("defaultBpm"), juce::String ("76"));
     EXPECT_EQ (valueOnDisk ("defaultBeatsPerBar"), juce::String ("5"));
@@ -740,28 +733,11 @@ TEST_F (SettingsStore, ChangesLeftUnsavedAreSavedWhenTheStoreIsDestroyedAtExit)
 // sanitizer builds, freed memory touched on the way out fails the child.
 TEST_F (SettingsStore, ConfigureWriteFlushAndExitTouchNothingFreed)
 {
-    GTEST_FLAG_SET (death_test_style, "fast"); // the child must share this test's HOME
-
     for (const bool flushFirst : { true, false })
     {
         SCOPED_TRACE (flushFirst ? "flushed" : "left to JUCE's shut-down");
-        EXPECT_EXIT (
-            {
-                endTheChildIfItHangs();
-                // Registered before the store exists, so it runs once the store has been
-                // destroyed, before the test runner's own teardown removes the shared HOME.
-                std::atexit ([] { std::_Exit (0); });
-
-                auto& settings = configuredStore();
-                settings.setDefaultBpm (flushFirst ? 81 : 82);
-                // Left for the properties file's own delayed save, as after a save that failed.
-                settings.getPropertiesFile()->setValue ("defaultBeatsPerBar", flushFirst ? 7 : 8);
-                if (flushFirst)
-                    settings.flush();
-                juce::shutdownJuce_GUI(); // what the end of the application's run does
-                std::exit (0);
-            },
-            ::testing::ExitedWithCode (0), "");
+        ASSERT_TRUE (runAnotherCopy ({ "write", flushFirst ? "81" : "82", flushFirst ? "7" : "8",
+                                       flushFirst ? "flush-and-shut-down" : "shut-down" }));
 
         EXPECT_EQ (valueOnDisk ("defaultBpm"), juce::String (flushFirst ? 81 : 82));
         EXPECT_EQ (valueOnDisk ("defaultBeatsPerBar"), juce::String (flushFirst ? 7 : 8));
@@ -907,20 +883,6 @@ TEST_F (SettingsStore, AValueWhoseSaveFailedIsSavedByTheNextWrite)
 
 namespace
 {
-// Two copies that read the file at the same time: this one, and one forked from it that
-// stores one export choice, as a pick in its mixer or settings dialog does, and ends.
-void storeExportChoiceInAnotherCopy (ExportChoice choice, const ExportSettings& shown)
-{
-    GTEST_FLAG_SET (death_test_style, "fast"); // the other copy shares this one's HOME and memory
-    EXPECT_EXIT (
-        {
-            endTheChildIfItHangs();
-            AppSettings::getInstance().setExportChoice (choice, shown);
-            std::_Exit (0); // saved at once; nothing of this process's teardown runs
-        },
-        ::testing::ExitedWithCode (0), "");
-}
-
 const char* exportKeyOf (ExportChoice choice)
 {
     switch (choice)
@@ -957,6 +919,14 @@ ExportSettings withOtherPick (ExportSettings settings, ExportChoice choice)
     }
     return settings;
 }
+
+// Another copy of the program, which read the file as this one has it, stores one export
+// choice as a pick in its mixer or settings dialog does, and ends.
+::testing::AssertionResult storeExportChoiceInAnotherCopy (ExportChoice choice, const ExportSettings& shown)
+{
+    return runAnotherCopy ({ "export-choice", exportKeyOf (choice), juce::String (shown.formatId),
+                             juce::String (shown.sampleRate), juce::String (shown.bitDepth), juce::String (shown.tailSeconds) });
+}
 } // namespace
 
 // Each copy shows the export settings as they were when both read the file; the user
@@ -979,7 +949,7 @@ TEST_F (SettingsStore, TwoCopiesEachKeepTheExportChoiceTheyChanged)
             const ExportSettings atStart { 1, 44100.0, 24, 2.0 };
             settings.setExportSettings (atStart);
 
-            storeExportChoiceInAnotherCopy (otherCopys, withOtherPick (atStart, otherCopys));
+            ASSERT_TRUE (storeExportChoiceInAnotherCopy (otherCopys, withOtherPick (atStart, otherCopys)));
             const auto afterBoth = withOtherPick (withOtherPick (atStart, otherCopys), thisCopys);
             ASSERT_EQ (valueOnDisk (exportKeyOf (otherCopys)).value_or ("").getDoubleValue(),
                        exportValueOf (afterBoth, otherCopys)) << "the other copy saved nothing";
