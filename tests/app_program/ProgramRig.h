@@ -49,12 +49,17 @@ struct ProgramRig : ::testing::Test
         return windows.value_or (std::vector<testenv::WindowId> {});
     }
 
-    // Closes the window politely; the program must end by itself, with status 0, in 5 s.
+    // How long a program may take to end after one close. The views at rest repaint nothing,
+    // so even the sanitizers' build, which paints a frame in about half a second, ends within
+    // a second or two on a busy machine; the bound only tells a hang from a slow exit.
+    static constexpr double closeBoundMs = 20000.0;
+
+    // Closes the window politely; the program must end by itself, with status 0.
     void closeAndExpectCleanExit (testenv::WindowId window, testenv::BackgroundProgram& program)
     {
         ASSERT_TRUE (testenv::closePolitely (window));
-        const auto status = program.waitForExit (5000.0);
-        ASSERT_TRUE (status.has_value()) << "still running 5 s after the close\n" << program.output();
+        const auto status = program.waitForExit (closeBoundMs);
+        ASSERT_TRUE (status.has_value()) << "still running " << closeBoundMs / 1000.0 << " s after the close\n" << program.output();
         EXPECT_EQ (*status, 0) << program.output();
     }
 

@@ -166,8 +166,8 @@ TEST_F (ProgramRig, TwoCopiesRunSideBySideAndCloseCleanly)
         ASSERT_TRUE (testenv::closePolitely (window));
     for (auto* program : { &first, &second })
     {
-        const auto status = program->waitForExit (5000.0);
-        ASSERT_TRUE (status.has_value()) << program->output();
+        const auto status = program->waitForExit (closeBoundMs);
+        ASSERT_TRUE (status.has_value()) << "still running " << closeBoundMs / 1000.0 << " s after the close\n" << program->output();
         EXPECT_EQ (*status, 0) << program->output();
     }
     EXPECT_TRUE (programPorts().isEmpty()) << "no client is left on the server";

@@ -16,10 +16,7 @@ TEST_F (ProgramRig, StartsAudioAndClosesCleanly)
     EXPECT_TRUE (testenv::pumpUntil ([] { return programPorts().size() == ports; }, 20000.0))
         << programPorts().joinIntoString (" ") << "\n" << program.output();
 
-    // One close, as a person clicks it once. The views at rest repaint nothing, so even the
-    // sanitizers' build, which paints a frame in about half a second, ends within a second or
-    // two on a busy machine; the bound only tells a hang from a slow exit.
-    constexpr double closeBoundMs = 20000.0;
+    // One close, as a person clicks it once.
     ASSERT_TRUE (testenv::closePolitely (windows[0])) << "the close could not be sent";
     const auto status = program.waitForExit (closeBoundMs);
     ASSERT_TRUE (status.has_value()) << "still running " << closeBoundMs / 1000.0 << " s after the close\n" << program.output();
