@@ -35,7 +35,6 @@ constexpr uint32_t defaultColours[] { 0xffff5c5cu, 0xffffb84du, 0xff5ee9c4u, 0xf
     juce::StringArray command { VELLORAN_PROGRAM };
     command.addArray (arguments);
     const auto described = "another-copy " + arguments.joinIntoString (" ");
-    const testenv::WaitingFor waiting (described);
     const auto run = testenv::runBounded (command, 60000.0);
     if (run.exitCode == std::optional<int> (0))
         return ::testing::AssertionSuccess();

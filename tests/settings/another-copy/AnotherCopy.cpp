@@ -8,7 +8,8 @@
 //       and ends as the program ends: straight away, or after JUCE's shut-down (with or
 //       without flushing the store first). Destroying the store at exit saves what is left.
 //   another-copy export-choice <key of one choice> <format> <rate> <bits> <tail>
-//       Stores one export choice (named by its key in the file) as a pick in the mixer or the settings dialog does.
+//       Stores one export choice (named by its key in the file) as a pick in the mixer or
+//       the settings dialog does.
 #include "engine/AppSettings.h"
 
 #include <juce_events/juce_events.h>
