@@ -110,6 +110,7 @@ public:
     void setSolo (int track, bool solo) noexcept;
 
     // --- transport ------------------------------------------------------------------------
+    // The three starts do nothing while no device runs the engine.
     void startTransport() noexcept;
     void stopTransport() noexcept;
     void startReverse() noexcept;
@@ -413,6 +414,7 @@ private:
 
     // === either thread ======================================================================
     double samplesPerBeat() const noexcept;
+    bool canMoveTape() const noexcept;
     static bool isTrack (int track) noexcept { return track >= 0 && track < numTracks; }
     static bool isSend (int send) noexcept { return send >= 0 && send < numSends; }
 
