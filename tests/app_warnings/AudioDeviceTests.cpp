@@ -13,6 +13,7 @@
 #include "support/FolderContents.h"
 #include "support/RenderFolder.h"
 #include "support/SoxReading.h"
+#include "support/ToneHearing.h"
 #include "views/TrackMixerLayout.h"
 #include "views/settings/AppSettingsComponent.h"
 #include "views/settings/SettingsSection.h"
@@ -175,7 +176,7 @@ struct AudioDeviceAlerts : ProgramRig
     // device taken with the keys, as a person does: in a list where nothing is chosen the
     // first Down goes to the first device, after "None" to the one below it ("system", the
     // server's own, comes first). Escape closes the settings.
-    void chooseTheServerInTheSettings (bool inputToo)
+    void chooseTheServerInTheSettings (bool inputToo, const juce::String& alertOverTheSettings = {})
     {
         testenv::clickIn (mainWindow, mainLayout().settingsButton.getCentre());
         const auto settings = testenv::waitForWindows ("Settings", 1, patienceMs);
@@ -207,6 +208,12 @@ struct AudioDeviceAlerts : ProgramRig
         }
         testenv::pumpFor (300);
         saveWindowScreenshot ("Settings", inputToo ? "settings-server-started-later" : "settings-server-back");
+        // What the program says of the device it now runs comes over the settings.
+        if (alertOverTheSettings.isNotEmpty())
+        {
+            ASSERT_NO_FATAL_FAILURE (answerAlert (alertOverTheSettings, "alert-over-settings"));
+            ASSERT_NO_FATAL_FAILURE (waitForKeyboard (settingsWindow));
+        }
         ASSERT_NO_FATAL_FAILURE (key ("Escape"));
         ASSERT_TRUE (testenv::waitForWindows ("Settings", 0, patienceMs).has_value()) << "Escape does not close the settings";
         ASSERT_NO_FATAL_FAILURE (waitForProgramPorts());
@@ -386,5 +393,40 @@ TEST_F (AudioDeviceAlerts, AServerStartedAfterTheProgramIsChosenInTheSettingsAnd
     ASSERT_TRUE (audio.has_value());
     expectTheTone (*audio);
     client.close();
+    closeAndExpectCleanExit (mainWindow, *mainProgram);
+}
+
+// Recorded at 48 kHz, the server back at 44.1 kHz and chosen again: the program says the
+// rates differ (over the settings), refuses to arm track 1 with the same word, and the
+// export still holds the tone at 440 Hz, not 8 % flat, and no shorter than it was played.
+// (The take's length on screen includes the keys' latency, so its pitch is the measure.)
+TEST_F (AudioDeviceAlerts, ATakeRecordedAt48kHzExportsAtItsPitchWhenTheServerComesBackAt44_1kHz)
+{
+    testenv::FakeZenity zenity;
+    OwnJackServer server ("rate");
+    ASSERT_TRUE (server.start (48000.0));
+    ASSERT_NO_FATAL_FAILURE (startTheProgram());
+    ASSERT_NO_FATAL_FAILURE (waitForProgramPorts());
+    ASSERT_NO_FATAL_FAILURE (playTheTone());
+    constexpr double takeSeconds = 3.5;
+    ASSERT_NO_FATAL_FAILURE (recordATake (takeSeconds));
+    client.close();
+
+    server.stop();
+    ASSERT_NO_FATAL_FAILURE (answerAlert ("Audio Device Stopped"));
+    ASSERT_TRUE (server.start (44100.0));
+    ASSERT_NO_FATAL_FAILURE (chooseTheServerInTheSettings (false, "Sample Rate Changed"));
+
+    ASSERT_NO_FATAL_FAILURE (waitForKeyboard (mainWindow));
+    ASSERT_NO_FATAL_FAILURE (key ("r"));
+    ASSERT_NO_FATAL_FAILURE (answerAlert ("Sample Rate Changed", "sample-rate-changed"));
+    EXPECT_EQ (pixelAt (mainWindow, overdubFace()), juce::Colours::black.getARGB()) << "track 1 was armed at the other rate";
+
+    const auto audio = exportTheMix (zenity, "take-at-48-exported-at-44");
+    ASSERT_TRUE (audio.has_value());
+    const auto heardLevel = mixerLaw::stripOutput ({ (float) toneLevel, (float) toneLevel }, mixerLaw::faderGain (0.0f), 0.0f).left;
+    const auto heard = testenv::hearTone (audio->samples[0], (double) audio->rate, 0.5f * heardLevel);
+    EXPECT_NEAR (heard.frequency, toneHz, 0.01 * toneHz) << "the take is exported at another speed";
+    EXPECT_GE (heard.seconds(), takeSeconds - 0.05) << "the take is exported shorter than it was played";
     closeAndExpectCleanExit (mainWindow, *mainProgram);
 }

@@ -218,6 +218,47 @@ TEST_F (DeviceWatchTest, ADeviceThatStopsByItselfIsToldOnceAndTheTransportStops)
     EXPECT_TRUE (dispatchUntil ([this] { return alerts.shown.size() == 2; }, 5000)) << "the second loss is not told";
 }
 
+// The device comes back at another rate than the tape was recorded at: told once, with
+// both rates; an arming refused for it is told again; back at the tape's rate, arming works.
+TEST_F (DeviceWatchTest, ADeviceAtAnotherRateThanTheTapeIsToldOnceAndARefusedArmingAgain)
+{
+    world->rates = { 44100.0, 48000.0 };
+    const auto atRate = [this] (double rate) { auto s = manager().getAudioDeviceSetup(); s.sampleRate = rate; return s; };
+    main->beginInitialiseAudio();
+    ASSERT_EQ (manager().setAudioDeviceSetup (atRate (48000.0), true), juce::String());
+    ASSERT_EQ (engine().getSampleRate(), 48000.0);
+    auto& track = engine().tracks[0];
+    for (int position = 0; position < 4800; ++position)
+        for (const int channel : { 0, 1 })
+            track.writeSample (channel, position, 0.5f);
+    track.tapeLength.store (4800);
+    dispatchFor (300);
+    ASSERT_TRUE (alerts.shown.empty()) << alerts.shown.front().title;
+
+    ASSERT_EQ (manager().setAudioDeviceSetup (atRate (44100.0), true), juce::String());
+    ASSERT_TRUE (dispatchUntil ([this] { return ! alerts.shown.empty(); }, 5000)) << "nothing told of the other rate";
+    EXPECT_EQ (alerts.shown[0].title, "Sample Rate Changed");
+    EXPECT_EQ (alerts.shown[0].icon, juce::MessageBoxIconType::WarningIcon);
+    EXPECT_TRUE (alerts.shown[0].message.contains ("recorded at 48 kHz")) << alerts.shown[0].message;
+    EXPECT_TRUE (alerts.shown[0].message.contains ("now runs at 44.1 kHz")) << alerts.shown[0].message;
+    EXPECT_TRUE (alerts.shown[0].message.contains ("off speed until the device runs at 48 kHz again")) << alerts.shown[0].message;
+    dispatchFor (300);
+    EXPECT_EQ (alerts.shown.size(), 1u) << "told more than once";
+
+    main->armSelectedTrack (toInt (RecordMode::overdub));
+    EXPECT_EQ (engine().getRecordMode (0), RecordMode::off);
+    ASSERT_TRUE (dispatchUntil ([this] { return alerts.shown.size() == 2; }, 5000)) << "the refused arming is not told";
+    EXPECT_EQ (alerts.shown[1].title, "Sample Rate Changed");
+
+    ASSERT_EQ (manager().setAudioDeviceSetup (atRate (48000.0), true), juce::String());
+    dispatchFor (300);
+    EXPECT_EQ (alerts.shown.size(), 2u);
+    main->armSelectedTrack (toInt (RecordMode::overdub));
+    EXPECT_EQ (engine().getRecordMode (0), RecordMode::overdub);
+    dispatchFor (300);
+    EXPECT_EQ (alerts.shown.size(), 2u);
+}
+
 namespace
 {
 struct AskedStop
