@@ -670,6 +670,15 @@ void TapeEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
         prepareSendChain (s);
 
     ensureTapeChunks();
+
+    // A tape recorded at another rate keeps it; no track stays armed to record onto it.
+    takeDeviceRateIfTapeIsEmpty();
+    if (isTapeAtAnotherRate())
+        for (auto& t : tracks)
+            for (auto* mode : { &t.recordMode, &t.pendingRecordMode })
+                if (const auto m = mode->load(); m == toInt (RecordMode::overdub) || m == toInt (RecordMode::replace))
+                    mode->store (toInt (RecordMode::off));
+
     deviceRunning.store (true);
 }
 

@@ -73,7 +73,8 @@ juce::String TapeEngine::renderMix (const juce::File& target, const ExportSettin
     if (target.getFullPathName().isEmpty())
         return "No export file selected.";
 
-    const auto engineRate = sampleRate >= 1.0 ? sampleRate : 1.0;
+    // The tape plays back at the rate it was recorded at, whatever the device runs at now.
+    const auto tapeRate = getTapeSampleRate() >= 1.0 ? getTapeSampleRate() : 1.0;
     const auto exportRate = request.sampleRate >= 1.0 ? request.sampleRate : 1.0;
 
     const auto length = findRecordedLength();
@@ -81,7 +82,7 @@ juce::String TapeEngine::renderMix (const juce::File& target, const ExportSettin
         return "There is no recorded audio to export.";
 
     const auto tail = request.tailSeconds > 0.0 ? std::min (request.tailSeconds, longestTailSeconds) : 0.0;
-    const auto exactFrames = std::ceil (((double) length / engineRate + tail) * exportRate);
+    const auto exactFrames = std::ceil (((double) length / tapeRate + tail) * exportRate);
     const auto frames = (int64_t) std::clamp (exactFrames, 1.0, 9.0e18);
 
     std::unique_ptr<juce::AudioFormat> format;
@@ -128,7 +129,7 @@ juce::String TapeEngine::renderMix (const juce::File& target, const ExportSettin
         return "Could not initialise the export writer.";
     static_cast<void> (stream.release()); // the writer owns it now
 
-    const auto step = engineRate / exportRate;
+    const auto step = tapeRate / exportRate;
     auto render = std::make_unique<RenderBlock>();
     bool fed[numSends];
     for (int send = 0; send < numSends; ++send)

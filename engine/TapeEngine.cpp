@@ -51,31 +51,36 @@ RecordMode TapeEngine::getPendingRecordMode (int track) const noexcept
     return isTrack (track) ? static_cast<RecordMode> (tracks[(size_t) track].pendingRecordMode.load()) : RecordMode::off;
 }
 
-void TapeEngine::setRecordMode (int track, RecordMode mode) noexcept
+bool TapeEngine::setRecordMode (int track, RecordMode mode) noexcept
 {
     if (! isTrack (track) || ! isKnownRecordMode (mode))
-        return;
+        return false;
+    if (refusesToRecord (mode))
+        return false;
 
     auto& t = tracks[(size_t) track];
     if (playing.load() && mode != RecordMode::off)
     {
         t.pendingRecordMode.store (toInt (mode));
         keepTapeAheadOfRecording();
-        return;
+        return true;
     }
-    setRecordModeNow (track, mode);
+    return setRecordModeNow (track, mode);
 }
 
-void TapeEngine::setRecordModeNow (int track, RecordMode mode) noexcept
+bool TapeEngine::setRecordModeNow (int track, RecordMode mode) noexcept
 {
     if (! isTrack (track) || ! isKnownRecordMode (mode))
-        return;
+        return false;
+    if (refusesToRecord (mode))
+        return false;
 
     auto& t = tracks[(size_t) track];
     t.pendingRecordMode.store (0);
     waitForArmHandoff (track); // a bar-line take in flight must not overwrite this mode
     t.recordMode.store (toInt (mode));
     keepTapeAheadOfRecording();
+    return true;
 }
 
 MonitorMode TapeEngine::getMonitorMode (int track) const noexcept

@@ -98,8 +98,9 @@ public:
     ~TapeEngine() override;
 
     // --- tracks and mixer -----------------------------------------------------------------
-    void setRecordMode (int track, RecordMode mode) noexcept; // at the next bar line while playing
-    void setRecordModeNow (int track, RecordMode mode) noexcept;
+    // Both refuse (false) to arm overdub or replace while the tape is at another rate.
+    bool setRecordMode (int track, RecordMode mode) noexcept; // at the next bar line while playing
+    bool setRecordModeNow (int track, RecordMode mode) noexcept;
     void setMonitorMode (int track, MonitorMode mode) noexcept;
     void setInputSource (int track, int32_t code) noexcept;
     void setInputGain (int track, float gain) noexcept;
@@ -110,6 +111,7 @@ public:
     void setSolo (int track, bool solo) noexcept;
 
     // --- transport ------------------------------------------------------------------------
+    // The three starts do nothing while no device runs the engine.
     void startTransport() noexcept;
     void stopTransport() noexcept;
     void startReverse() noexcept;
@@ -230,6 +232,17 @@ public:
     // a span at a time (the tape's length read once): step 1 reads the samples as they are.
     void readTapeFrames (int track, int channel, int64_t firstFrame, int count, double step, float* out) const noexcept;
     int32_t findRecordedLength() const noexcept;
+    // The rate the tape's recordings were made at: the device's then. A tape with no audio
+    // on it (nothing recorded, or all of it erased to what the export counts as silence)
+    // takes the device's rate at each device start and each arming to record; a tape with
+    // audio keeps its own, so that an export resamples from it and sounds as recorded.
+    double getTapeSampleRate() const noexcept { return tapeSampleRate.load(); }
+    // The device runs at another rate than the tape was recorded at: the tape plays off
+    // speed, and no track can be armed to overdub or replace on it (that would mix two
+    // speeds on one tape); erasing still can.
+    bool isTapeAtAnotherRate() const noexcept;
+    // Counts the armings refused for that, for the user interface to tell of each.
+    uint32_t getRefusedArmings() const noexcept { return refusedArmings.load(); }
     static juce::Array<InputSourceOption> buildInputSourceList (const juce::StringArray& inputChannelNames);
 
     // --- effect chains --------------------------------------------------------------------
@@ -312,6 +325,9 @@ public:
     std::atomic<int32_t> loopMarkerCount { 0 };
     std::atomic<int32_t> loopMarkerVersion { 0 };
     std::atomic<bool> deviceRunning { false };
+    // Written by the message thread only (device start, arming).
+    std::atomic<double> tapeSampleRate { 44100.0 };
+    std::atomic<uint32_t> refusedArmings { 0 };
     // Counts the blocks in which the audio thread wrote to tape; only it writes.
     std::atomic<uint64_t> tapeWriteBlocks { 0 };
 
@@ -406,6 +422,8 @@ private:
 
     // === message thread =====================================================================
     void revokeCountIn() noexcept;
+    void takeDeviceRateIfTapeIsEmpty() noexcept;
+    bool refusesToRecord (RecordMode mode) noexcept; // counts a refusal
     void waitForArmHandoff (int index) const noexcept;
     juce::String renderMix (const juce::File& target, const ExportSettings& request);
     uint32_t lastIssuedCountInTicket = 0;
@@ -413,6 +431,7 @@ private:
 
     // === either thread ======================================================================
     double samplesPerBeat() const noexcept;
+    bool canMoveTape() const noexcept;
     static bool isTrack (int track) noexcept { return track >= 0 && track < numTracks; }
     static bool isSend (int send) noexcept { return send >= 0 && send < numSends; }
 

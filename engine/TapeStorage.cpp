@@ -224,6 +224,30 @@ int32_t TapeEngine::findRecordedLength() const noexcept
     return result;
 }
 
+void TapeEngine::takeDeviceRateIfTapeIsEmpty() noexcept
+{
+    // The rates are compared first: the search for audio runs only when they differ.
+    if (isTapeAtAnotherRate() && findRecordedLength() == 0)
+        tapeSampleRate.store (sampleRate);
+}
+
+bool TapeEngine::isTapeAtAnotherRate() const noexcept
+{
+    // Half a hertz apart is the same rate: no device offers rates closer than that.
+    return std::abs (tapeSampleRate.load() - sampleRate) >= 0.5;
+}
+
+bool TapeEngine::refusesToRecord (RecordMode mode) noexcept
+{
+    if (mode != RecordMode::overdub && mode != RecordMode::replace)
+        return false;
+    takeDeviceRateIfTapeIsEmpty();
+    if (! isTapeAtAnotherRate())
+        return false;
+    refusedArmings.fetch_add (1);
+    return true;
+}
+
 float TapeEngine::readInputSample (int track, const float* const* inputs, int numInputs, int side, int sampleIndex) const noexcept
 {
     if (! isTrack (track))

@@ -41,8 +41,18 @@ void TapeEngine::cancelCountIn() noexcept
     countInBeats.store (0, std::memory_order_relaxed);
 }
 
+bool TapeEngine::canMoveTape() const noexcept
+{
+    // Only a running device moves the tape: without one a start would light the transport
+    // and move the counter while nothing plays or records (the device's alert says why).
+    return deviceRunning.load();
+}
+
 void TapeEngine::startTransport() noexcept
 {
+    if (! canMoveTape())
+        return;
+
     rewinding.store (false);
     reversing.store (false);
     cancelCountIn();
@@ -84,6 +94,9 @@ void TapeEngine::stopTransport() noexcept
 
 void TapeEngine::startReverse() noexcept
 {
+    if (! canMoveTape())
+        return;
+
     cancelCountIn();
     rewinding.store (false);
     playing.store (false);
@@ -92,6 +105,9 @@ void TapeEngine::startReverse() noexcept
 
 void TapeEngine::startRewind() noexcept
 {
+    if (! canMoveTape())
+        return;
+
     cancelCountIn();
     playing.store (false);
     reversing.store (false);

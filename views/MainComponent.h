@@ -133,6 +133,7 @@ private:
     // message thread: notices a device that stopped without the program asking (JACK
     // stops it from its own thread, where the engine only clears an atomic).
     void watchAudioDevice();
+    void watchTapeRate();
     void showNoAudioDevice();
     static constexpr int deviceWatchIntervalMs = 100;
     void updateTabButtons();
@@ -160,6 +161,8 @@ private:
     bool audioStarted = false;
     bool askingToClose = false;
     bool deviceLost = false; // the loss is told once, until a device runs again
+    bool rateChangeTold = false; // told once, until the rates match again
+    uint32_t refusedArmingsSeen = 0;
     juce::TimedCallback deviceWatch { [this] { watchAudioDevice(); } };
 
     KeyRepeatFilter keyRepeats;

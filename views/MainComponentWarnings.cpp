@@ -1,6 +1,8 @@
 // What the main component warns about: a close that would lose the take no export kept,
-// and an audio device that is missing or went away.
+// an audio device that is missing or went away, and a device at another rate than the tape.
 #include "views/MainComponent.h"
+
+#include "engine/SampleRateText.h"
 
 namespace
 {
@@ -24,6 +26,18 @@ juce::String deviceStoppedMessage (const juce::String& deviceName)
          + "The tape is kept.\n\n"
          + "Once the device is back (a JACK server running again), choose it again in the settings "
          + "(the gear button beside the tabs).";
+}
+
+const juce::String rateChangedTitle = "Sample Rate Changed";
+
+juce::String rateChangedMessage (double tapeRate, double deviceRate)
+{
+    return "The tape was recorded at " + formatSampleRate (tapeRate) + ", and the audio device now runs at "
+         + formatSampleRate (deviceRate) + ": playback is off speed until the device runs at "
+         + formatSampleRate (tapeRate) + " again (choose it in the settings, the gear button beside the tabs). "
+         + "Exports still sound as recorded.\n\n"
+         + "Until then no track can be armed to record onto this tape; erasing still works, and a tape erased "
+         + "to silence takes the device's rate.";
 }
 } // namespace
 
@@ -67,6 +81,8 @@ void MainComponent::watchAudioDevice()
     if (shuttingDown || device == nullptr || engine.isDeviceRunning())
     {
         deviceLost = false;
+        if (! shuttingDown)
+            watchTapeRate();
         return;
     }
 
@@ -79,4 +95,18 @@ void MainComponent::watchAudioDevice()
         deviceLost = true;
         alerts.show (juce::MessageBoxIconType::WarningIcon, deviceStoppedTitle, deviceStoppedMessage (device->getName()));
     }
+}
+
+void MainComponent::watchTapeRate()
+{
+    // Told once when the device comes to run at another rate than the tape, and again at
+    // each arming refused for it.
+    const auto refusals = engine.getRefusedArmings();
+    const auto refused = refusals != refusedArmingsSeen;
+    refusedArmingsSeen = refusals;
+    const auto differs = engine.isDeviceRunning() && engine.isTapeAtAnotherRate();
+    if (refused || (differs && ! rateChangeTold))
+        alerts.show (juce::MessageBoxIconType::WarningIcon, rateChangedTitle,
+                     rateChangedMessage (engine.getTapeSampleRate(), engine.getSampleRate()));
+    rateChangeTold = differs;
 }

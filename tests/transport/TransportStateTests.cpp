@@ -7,8 +7,10 @@
 #include "support/BoundedWaits.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -142,6 +144,36 @@ TEST (TransportStates, EveryTransitionOfTheTable)
         rig.run (512);
         EXPECT_TRUE (isInState (*rig, t.to)) << "after the next block";
     }
+}
+
+// Nothing moves the tape without a device: a start would light the transport and run the
+// counter while nothing plays or records. A device that starts again lets it start.
+TEST (TransportStates, WithoutARunningDeviceNoStartLeavesIdle)
+{
+    const std::pair<const char*, void (TapeEngine::*)() noexcept> starts[] {
+        { "start", &TapeEngine::startTransport }, { "reverse", &TapeEngine::startReverse }, { "rewind", &TapeEngine::startRewind } };
+    for (const auto& [name, start] : starts)
+        for (const bool armed : { false, true })
+        {
+            SCOPED_TRACE (std::string (name) + (armed ? " (armed)" : ""));
+            EngineRig rig;
+            rig->setMetronomeEnabled (true);
+            rig.moveTo (200000.0);
+            rig->setRecordModeNow (0, armed ? RecordMode::overdub : RecordMode::off);
+
+            rig->audioDeviceStopped();
+            ((*rig).*start)();
+            EXPECT_TRUE (isInState (*rig, State::idle)) << "with the device stopped";
+
+            auto neverStarted = std::make_unique<TapeEngine>();
+            neverStarted->setRecordModeNow (0, armed ? RecordMode::overdub : RecordMode::off);
+            ((*neverStarted).*start)();
+            EXPECT_TRUE (isInState (*neverStarted, State::idle)) << "before any device started";
+
+            rig->audioDeviceAboutToStart (&rig.device);
+            ((*rig).*start)();
+            EXPECT_FALSE (rig->isIdle()) << "the device runs again";
+        }
 }
 
 TEST (TransportStates, StartCountsInOnlyWithCountInMetronomeAndATrackArmedToRecord)

@@ -5,6 +5,8 @@
 
 #include "device_controller/DeviceTestSupport.h"
 #include "device_controller/FakeDeviceType.h"
+#include "chain_panel/ChainPanelProbe.h"
+#include "views_settings/BoxItems.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <vector>
 
 using namespace devicetest;
+using SettingsContent = MainComponent::SettingsContent;
 
 namespace
 {
@@ -89,6 +92,23 @@ struct DeviceWatchTest : ::testing::Test
         std::thread ([running] { running->close(); }).join();
     }
 
+    // Opens the settings as the gear does and picks the devices from their boxes as a person
+    // does, output first.
+    void chooseInSettings (const juce::String& output, const juce::String& input)
+    {
+        SettingsContent settings (manager(), engine());
+        auto& section = settings.getTechnicalSection();
+        for (auto* box : { &section.getOutputBox(), &section.getInputBox() })
+        {
+            const auto& name = box == &section.getOutputBox() ? output : input;
+            const auto id = boxitems::idOfText (*box, name);
+            ASSERT_GT (id, 0) << name << " is not listed";
+            ASSERT_TRUE (box->isItemEnabled (id)) << name << " cannot be chosen";
+            box->setSelectedId (id, juce::sendNotificationSync);
+        }
+        dispatchFor (100); // the manager's change message reaches the controller
+    }
+
     juce::AudioDeviceManager::AudioDeviceSetup setupFor (const juce::String& output, const juce::String& input)
     {
         auto setup = manager().getAudioDeviceSetup();
@@ -115,6 +135,38 @@ TEST_F (DeviceWatchTest, NoDeviceAtStartIsToldOnce)
     EXPECT_EQ (alerts.shown[0].title, "No Audio Device");
     EXPECT_EQ (alerts.shown[0].icon, juce::MessageBoxIconType::WarningIcon);
     EXPECT_TRUE (alerts.shown[0].message.contains ("settings")) << alerts.shown[0].message;
+}
+
+// Started where no device was (the interface not yet plugged in, the JACK server not yet
+// running): the transport stays stopped; once one is there, the settings offer it and
+// choosing it brings the audio.
+TEST_F (DeviceWatchTest, ADeviceThatAppearsAfterAStartWithoutOneCanBeChosenInTheSettings)
+{
+    const auto devices = world->devices;
+    world->devices.clear();
+    main->beginInitialiseAudio();
+    ASSERT_EQ (device(), nullptr);
+    ASSERT_TRUE (dispatchUntil ([this] { return ! alerts.shown.empty(); }, 5000));
+    EXPECT_EQ (alerts.shown[0].title, "No Audio Device");
+
+    engine().setRecordModeNow (0, RecordMode::overdub);
+    main->togglePlayStop();
+    EXPECT_TRUE (engine().isIdle()) << "the transport starts without a device";
+    dispatchFor (300);
+    EXPECT_TRUE (engine().isIdle());
+
+    world->devices = devices;
+    ASSERT_NO_FATAL_FAILURE (chooseInSettings ("Duo", "Duo"));
+    ASSERT_NE (device(), nullptr) << "the device chosen did not open";
+    EXPECT_TRUE (device()->isPlaying());
+    EXPECT_EQ (device()->getInputChannelNames().size(), 2);
+    EXPECT_TRUE (engine().isDeviceRunning());
+    EXPECT_TRUE (boxitems::itemTexts (ChainPanelProbe { main->getPreTapeChain() }.inputSourceBox()).contains ("Stereo 1/2"))
+        << "the PRE-TAPE panel was not given the device's inputs";
+
+    main->togglePlayStop();
+    EXPECT_TRUE (engine().isPlaying() || engine().isCountingIn());
+    EXPECT_EQ (alerts.shown.size(), 1u);
 }
 
 TEST_F (DeviceWatchTest, ADeviceThatOpensAtStartIsNotMentioned)
@@ -144,18 +196,19 @@ TEST_F (DeviceWatchTest, ADeviceThatStopsByItselfIsToldOnceAndTheTransportStops)
     EXPECT_TRUE (engine().isIdle());
     EXPECT_EQ (engine().getRecordMode (0), RecordMode::overdub) << "the arming stays, as after any stop";
 
-    // Space with no device: the transport does not pretend to run.
-    engine().startTransport();
-    EXPECT_TRUE (dispatchUntil ([this] { return engine().isIdle(); }, 5000)) << "the transport runs without a device";
+    // Space with no device: the transport does not start at all.
+    main->togglePlayStop();
+    EXPECT_TRUE (engine().isIdle()) << "the transport starts without a device";
     dispatchFor (300);
     EXPECT_EQ (alerts.shown.size(), 1u) << "told more than once";
 
-    // Chosen again in the settings (the manager reopens only a set-up that changed): it
-    // runs, and the transport with it.
-    ASSERT_EQ (manager().setAudioDeviceSetup (setupFor ("Speakers", {}), true), juce::String());
-    ASSERT_EQ (manager().setAudioDeviceSetup (setupFor ("Duo", "Duo"), true), juce::String());
+    // Chosen again in the settings, as the alert says, under the same name: it runs, and
+    // the transport with it.
+    ASSERT_NO_FATAL_FAILURE (chooseInSettings ("Duo", "Duo"));
+    ASSERT_NE (device(), nullptr);
+    EXPECT_TRUE (device()->isPlaying());
     ASSERT_TRUE (engine().isDeviceRunning());
-    engine().startTransport();
+    main->togglePlayStop();
     dispatchFor (300);
     EXPECT_TRUE (engine().isPlaying());
     EXPECT_EQ (alerts.shown.size(), 1u);
@@ -163,6 +216,47 @@ TEST_F (DeviceWatchTest, ADeviceThatStopsByItselfIsToldOnceAndTheTransportStops)
     // A second loss is a new one.
     ASSERT_NO_FATAL_FAILURE (stopDeviceFromItsOwnThread());
     EXPECT_TRUE (dispatchUntil ([this] { return alerts.shown.size() == 2; }, 5000)) << "the second loss is not told";
+}
+
+// The device comes back at another rate than the tape was recorded at: told once, with
+// both rates; an arming refused for it is told again; back at the tape's rate, arming works.
+TEST_F (DeviceWatchTest, ADeviceAtAnotherRateThanTheTapeIsToldOnceAndARefusedArmingAgain)
+{
+    world->rates = { 44100.0, 48000.0 };
+    const auto atRate = [this] (double rate) { auto s = manager().getAudioDeviceSetup(); s.sampleRate = rate; return s; };
+    main->beginInitialiseAudio();
+    ASSERT_EQ (manager().setAudioDeviceSetup (atRate (48000.0), true), juce::String());
+    ASSERT_EQ (engine().getSampleRate(), 48000.0);
+    auto& track = engine().tracks[0];
+    for (int position = 0; position < 4800; ++position)
+        for (const int channel : { 0, 1 })
+            track.writeSample (channel, position, 0.5f);
+    track.tapeLength.store (4800);
+    dispatchFor (300);
+    ASSERT_TRUE (alerts.shown.empty()) << alerts.shown.front().title;
+
+    ASSERT_EQ (manager().setAudioDeviceSetup (atRate (44100.0), true), juce::String());
+    ASSERT_TRUE (dispatchUntil ([this] { return ! alerts.shown.empty(); }, 5000)) << "nothing told of the other rate";
+    EXPECT_EQ (alerts.shown[0].title, "Sample Rate Changed");
+    EXPECT_EQ (alerts.shown[0].icon, juce::MessageBoxIconType::WarningIcon);
+    EXPECT_TRUE (alerts.shown[0].message.contains ("recorded at 48 kHz")) << alerts.shown[0].message;
+    EXPECT_TRUE (alerts.shown[0].message.contains ("now runs at 44.1 kHz")) << alerts.shown[0].message;
+    EXPECT_TRUE (alerts.shown[0].message.contains ("off speed until the device runs at 48 kHz again")) << alerts.shown[0].message;
+    dispatchFor (300);
+    EXPECT_EQ (alerts.shown.size(), 1u) << "told more than once";
+
+    main->armSelectedTrack (toInt (RecordMode::overdub));
+    EXPECT_EQ (engine().getRecordMode (0), RecordMode::off);
+    ASSERT_TRUE (dispatchUntil ([this] { return alerts.shown.size() == 2; }, 5000)) << "the refused arming is not told";
+    EXPECT_EQ (alerts.shown[1].title, "Sample Rate Changed");
+
+    ASSERT_EQ (manager().setAudioDeviceSetup (atRate (48000.0), true), juce::String());
+    dispatchFor (300);
+    EXPECT_EQ (alerts.shown.size(), 2u);
+    main->armSelectedTrack (toInt (RecordMode::overdub));
+    EXPECT_EQ (engine().getRecordMode (0), RecordMode::overdub);
+    dispatchFor (300);
+    EXPECT_EQ (alerts.shown.size(), 2u);
 }
 
 namespace

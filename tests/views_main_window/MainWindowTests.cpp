@@ -68,6 +68,9 @@ struct MainWindowTest : ::testing::Test
         window = std::make_unique<VelloranTapeApplication::MainWindow> ("Velloran");
         main = dynamic_cast<MainComponent*> (window->getContentComponent());
         ASSERT_NE (main, nullptr);
+        // The transport starts only while a device runs the engine: started on a test device
+        // that never calls it, Space still shows by the transport that it reached the shortcuts.
+        main->getEngine().audioDeviceAboutToStart (&device);
         // No device opens here: what the window says about it is noted, not shown.
         main->alerts.show = [this] (juce::MessageBoxIconType, const juce::String& title, const juce::String&) { shownTitles.add (title); };
         ASSERT_TRUE (testenv::waitForWindowOnScreen (*window, "Velloran"));
@@ -112,6 +115,7 @@ struct MainWindowTest : ::testing::Test
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
+    TestAudioDevice device { 48000.0, 512 };
     NotingLookAndFeel lookAndFeel;
     std::unique_ptr<VelloranTapeApplication::MainWindow> window;
     MainComponent* main = nullptr;

@@ -227,6 +227,65 @@ TEST_F (TechnicalSection, RefreshingAppliesNothingAndWithoutADeviceOpensNone)
     EXPECT_EQ (device()->getCurrentSampleRate(), 44100.0);
 }
 
+// A device that stops by itself (JACK closes its device when the server goes away) stays
+// the manager's, closed. The settings show it by name, unchosen, with no rate or buffer
+// size of its own; choosing it again, under the same name, opens it anew.
+TEST_F (TechnicalSection, AStoppedDeviceChosenAgainUnderItsOwnNameRunsAgain)
+{
+    ASSERT_NE (device(), nullptr);
+    const int startsBefore = callback.starts.load();
+    device()->close();
+    ASSERT_EQ (callback.stops.load(), 1);
+    deliverMessages();
+
+    auto& view = makeSection(); // the settings opened after the stop
+    EXPECT_EQ (view.getOutputBox().getText(), "Interface");
+    EXPECT_EQ (view.getOutputBox().getSelectedId(), 0) << "shown as chosen: choosing it would change nothing";
+    EXPECT_EQ (view.getInputBox().getText(), "Interface");
+    EXPECT_EQ (view.getSampleRateBox().getText(), "") << "a closed device has no rate";
+    EXPECT_EQ (view.getBufferSizeBox().getText(), "");
+
+    ChangeCounter changes (manager);
+    pick (view.getOutputBox(), idOfText (view.getOutputBox(), "Interface"));
+    ASSERT_NE (device(), nullptr);
+    EXPECT_TRUE (device()->isOpen());
+    EXPECT_TRUE (device()->isPlaying());
+    EXPECT_EQ (device()->getName(), "Interface");
+    EXPECT_EQ (setup().inputDeviceName, "Interface");
+    EXPECT_EQ (callback.starts.load(), startsBefore + 1);
+    EXPECT_TRUE (alertsShown.empty());
+
+    deliverMessages(); // the controller stores the set-up on the manager's message
+    EXPECT_GE (changes.count, 1);
+    EXPECT_EQ (view.getOutputBox().getSelectedId(), 1);
+    EXPECT_EQ (view.getSampleRateBox().getText(), "44.1 kHz");
+}
+
+// With nothing running no type is in use: a device only the other type lists can be
+// chosen, and the manager takes that type to open it.
+TEST_F (TechnicalSection, WithNothingRunningADeviceOfAnyTypeCanBeChosen)
+{
+    manager.closeAudioDevice();
+    deliverMessages();
+
+    auto& view = makeSection();
+    const auto elsewhere = idOfText (view.getOutputBox(), "Elsewhere");
+    ASSERT_GT (elsewhere, 0);
+    EXPECT_TRUE (view.getOutputBox().isItemEnabled (elsewhere));
+    EXPECT_TRUE (view.getInputBox().isItemEnabled (idOfText (view.getInputBox(), "Elsewhere")));
+
+    pick (view.getOutputBox(), elsewhere);
+    EXPECT_TRUE (alertsShown.empty()) << alertsShown.front().message;
+    ASSERT_NE (device(), nullptr);
+    EXPECT_EQ (device()->getName(), "Elsewhere");
+    EXPECT_EQ (device()->getTypeName(), "Other Devices");
+    EXPECT_TRUE (device()->isPlaying());
+
+    // Running again, the rule is back: only the type in use can be chosen.
+    deliverMessages();
+    EXPECT_FALSE (view.getOutputBox().isItemEnabled (idOfText (view.getOutputBox(), "Interface")));
+}
+
 // One text for a rate wherever it shows: the device list, the export choices and the
 // export's message.
 TEST (DeviceLists, RateAndBufferTexts)
@@ -263,4 +322,7 @@ TEST (DeviceLists, EntriesCountEveryNameAndEnableWhatTheCurrentTypeLists)
     EXPECT_EQ (DeviceLists::entriesFromNames (names, 1, 1),
                (std::vector<DeviceEntry> { { "a", 1, false }, { "b", 3, true }, { "b", 4, true }, { "c", 5, true } }));
     EXPECT_TRUE (DeviceLists::entriesFromNames ({}, 0, 1).empty());
+    // No type in use (no device runs): every name can be chosen, and says whose it is.
+    EXPECT_EQ (DeviceLists::entriesFromNames (names, DeviceLists::anyType, 1, { "A", "B", "C" }),
+               (std::vector<DeviceEntry> { { "a", 1, true, "A" }, { "b", 3, true, "A" }, { "b", 4, true, "B" }, { "c", 5, true, "B" } }));
 }

@@ -127,3 +127,25 @@ TEST_F (TechnicalOnJack, AClientWithOutputPortsCanBeChosenAsTheInputDevice)
     dialog.reset();
     main->prepareForShutdown();
 }
+
+// JUCE scans the server's clients once; the settings ask again each time they open, so a
+// client (or a server) that came up since the start can be chosen without a restart.
+TEST_F (TechnicalOnJack, AClientThatAppearsAfterTheStartIsListedWhenTheSettingsOpenAgain)
+{
+    start();
+    dialog.reset();
+
+    LoopbackClient client;
+    ASSERT_TRUE (client.open ("velloran-settings-later")) << client.error;
+    const auto clientName = juce::String (client.name);
+    dialog = std::make_unique<AppSettingsComponent> (manager(), main->getEngine());
+
+    const auto itemId = idOfText (section().getInputBox(), clientName);
+    ASSERT_GT (itemId, 0) << itemTexts (section().getInputBox()).joinIntoString (", ");
+    EXPECT_TRUE (section().getInputBox().isItemEnabled (itemId));
+    section().getInputBox().setSelectedId (itemId, juce::sendNotificationSync);
+    EXPECT_EQ (manager().getAudioDeviceSetup().inputDeviceName, clientName);
+    EXPECT_EQ (main->getDeviceController().getInputChannelNames().size(), LoopbackClient::numFeeds);
+    dialog.reset();
+    main->prepareForShutdown();
+}

@@ -53,6 +53,7 @@ TechnicalSettingsSection::TechnicalSettingsSection (juce::AudioDeviceManager& ma
         };
     }
 
+    DeviceLists::scanAgain (deviceManager);
     refreshDeviceLists();
 }
 
@@ -65,26 +66,37 @@ void TechnicalSettingsSection::refreshDeviceLists()
 {
     const juce::ScopedValueSetter<bool> refilling (updating, true);
 
-    const auto inputs = DeviceLists::entriesOf (deviceManager, true);
-    const auto outputs = DeviceLists::entriesOf (deviceManager, false);
+    listedInputs = DeviceLists::entriesOf (deviceManager, true);
+    listedOutputs = DeviceLists::entriesOf (deviceManager, false);
     const auto setup = deviceManager.getAudioDeviceSetup();
+    const auto running = DeviceLists::isDeviceRunning (deviceManager);
 
     for (auto* box : allBoxes())
         box->clear (juce::dontSendNotification);
     listedSampleRates.clear();
     listedBufferSizes.clear();
 
+    // A device that does not run is shown by its name with no item chosen: a box reports
+    // only a change, and choosing the device must open it again.
+    if (! running)
+    {
+        inputBox.setText (setup.inputDeviceName, juce::dontSendNotification);
+        outputBox.setText (setup.outputDeviceName, juce::dontSendNotification);
+    }
+
     inputBox.addItem ("None", DeviceLists::noInputItemId);
-    addEntries (inputBox, inputs);
-    addEntries (outputBox, outputs);
+    addEntries (inputBox, listedInputs);
+    addEntries (outputBox, listedOutputs);
 
     if (setup.inputDeviceName.isEmpty())
         inputBox.setSelectedId (DeviceLists::noInputItemId, juce::dontSendNotification);
-    else
+    else if (running)
         showDeviceName (inputBox, setup.inputDeviceName);
-    showDeviceName (outputBox, setup.outputDeviceName);
+    if (running)
+        showDeviceName (outputBox, setup.outputDeviceName);
 
-    if (auto* device = deviceManager.getCurrentAudioDevice())
+    // A closed device has no rates or buffer sizes of its own (it would show "0 Hz").
+    if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && running)
     {
         listedSampleRates = device->getAvailableSampleRates();
         listedBufferSizes = device->getAvailableBufferSizes();
@@ -112,12 +124,48 @@ int TechnicalSettingsSection::chosenBufferSize() const
     return juce::isPositiveAndBelow (index, listedBufferSizes.size()) ? listedBufferSizes[index] : 0;
 }
 
+juce::String TechnicalSettingsSection::chosenDeviceType() const
+{
+    for (const auto& [box, entries] : { std::pair { &outputBox, &listedOutputs }, std::pair { &inputBox, &listedInputs } })
+        for (const auto& entry : *entries)
+            if (entry.itemId == box->getSelectedId())
+                return entry.typeName;
+    return {};
+}
+
 void TechnicalSettingsSection::applyDeviceSelection()
 {
     const auto before = deviceManager.getAudioDeviceSetup();
-    auto setup = before;
-    setup.inputDeviceName = inputBox.getSelectedId() == DeviceLists::noInputItemId ? juce::String() : inputBox.getText();
-    setup.outputDeviceName = outputBox.getText();
+    const auto wasRunning = DeviceLists::isDeviceRunning (deviceManager);
+    bool typeChanged = false;
+    if (! wasRunning)
+    {
+        // A device that stopped by itself (its JACK server went away) is still the
+        // manager's, closed, and a set-up equal to its own changes nothing: closed, the
+        // choice opens it anew.
+        deviceManager.closeAudioDevice();
+        // Nothing runs, so no type is in use: the one that lists the chosen device becomes
+        // it (and opens its own default devices).
+        if (const auto type = chosenDeviceType(); type.isNotEmpty() && type != deviceManager.getCurrentAudioDeviceType())
+        {
+            deviceManager.setCurrentAudioDeviceType (type, true);
+            typeChanged = true;
+        }
+    }
+
+    auto setup = deviceManager.getAudioDeviceSetup();
+    // After a change of type, a name shown from the type before that this one does not
+    // list would only be refused: the new type's default stands in its place.
+    const auto* type = deviceManager.getCurrentDeviceTypeObject();
+    const auto takes = [&] (const juce::String& name, bool isInput)
+    {
+        return ! typeChanged || name.isEmpty() || (type != nullptr && type->getDeviceNames (isInput).contains (name));
+    };
+    const auto input = inputBox.getSelectedId() == DeviceLists::noInputItemId ? juce::String() : inputBox.getText();
+    if (takes (input, true))
+        setup.inputDeviceName = input;
+    if (takes (outputBox.getText(), false))
+        setup.outputDeviceName = outputBox.getText();
     // Nothing chosen (no device open, or a value the device does not list): the set-up's
     // own value, which is what the device runs at.
     if (const auto rate = chosenSampleRate(); rate > 0.0)
@@ -127,10 +175,16 @@ void TechnicalSettingsSection::applyDeviceSelection()
 
     const auto error = deviceManager.setAudioDeviceSetup (setup, true);
     if (error.isEmpty())
+    {
+        // The manager tells only of a set-up that changed; one reopened as it was is news too.
+        if (! wasRunning)
+            deviceManager.sendChangeMessage();
         return;
+    }
 
     // The manager has closed the device that worked before it found the new one wanting.
-    deviceManager.setAudioDeviceSetup (before, true);
+    if (wasRunning)
+        deviceManager.setAudioDeviceSetup (before, true);
     refreshDeviceLists();
     alerts.show (juce::MessageBoxIconType::WarningIcon, "Audio Device Unsupported", error);
 }
