@@ -137,7 +137,9 @@ public:
     // empty text on success, otherwise what went wrong.
     juce::String exportMix (const juce::File& target, const ExportSettings& request);
     // Whether the audio thread has recorded (overdub, replace or erase) anything since the
-    // last export that succeeded, or ever when nothing was exported: what quitting loses.
+    // last export that succeeded, or ever when nothing was exported, and the tape holds
+    // what an export would write (findRecordedLength, the export's rule for silence): what
+    // quitting loses. Reads the whole tape when something was recorded: for a close.
     bool hasUnexportedRecording() const noexcept;
 
     // --- effect chains: editing and parameters --------------------------------------------

@@ -210,3 +210,15 @@ TEST_F (QuitQuestion, ReturnQuitsAndTheProgramEndsCleanly)
     EXPECT_EQ (*status, 0);
     EXPECT_TRUE (testenv::pumpUntil ([] { return programPorts().isEmpty(); }, patienceMs)) << "a client is left on the server";
 }
+
+// Nothing played in (a wrong input, a quiet source): the take is silence, which the export
+// refuses to write, so a close has nothing to lose and asks nothing.
+TEST_F (QuitQuestion, ASilentTakeClosesWithoutAQuestion)
+{
+    ASSERT_NO_FATAL_FAILURE (startWithTone());
+    client.silenceAll();
+    ASSERT_NO_FATAL_FAILURE (recordATake (0.5));
+
+    closeAndExpectCleanExit (window, *program);
+    EXPECT_TRUE (testenv::findWindows (question).empty()) << "asked before a close that loses nothing";
+}

@@ -262,6 +262,17 @@ INSTANTIATE_TEST_SUITE_P (
                            EXPECT_EQ (rig.engine().exportMix (file, request), juce::String());
                            file.deleteFile();
                        } },
+                       NothingToLose { "SilentTake", [] (CloseQuestionTest& rig) { rig.recordOnTrack (0, RecordMode::overdub, 0.0f); } },
+                       NothingToLose { "ErasedToSilenceAfterTheExport", [] (CloseQuestionTest& rig)
+                       {
+                           rig.recordOnTrack (0, RecordMode::overdub);
+                           const auto file = juce::File::createTempFile (".wav");
+                           EXPECT_EQ (rig.engine().exportMix (file, ExportSettings {}), juce::String());
+                           file.deleteFile();
+                           rig.engine().locate (0.0);
+                           rig.runBlock (1);
+                           rig.recordOnTrack (0, RecordMode::erase);
+                       } },
                        NothingToLose { "AlreadyShuttingDown", [] (CloseQuestionTest& rig)
                        {
                            rig.recordOnTrack (0, RecordMode::overdub);
@@ -301,14 +312,15 @@ TEST_F (CloseQuestionTest, AsksBeforeLosingATakeAndCancelKeepsIt)
     EXPECT_EQ (closes, 1);
 }
 
-TEST_F (CloseQuestionTest, AnEraseAfterTheExportIsNewToo)
+TEST_F (CloseQuestionTest, AnEraseThatLeavesSomeOfTheTakeAfterTheExportIsNewToo)
 {
     recordOnTrack (0, RecordMode::overdub);
     const auto file = juce::File::createTempFile (".wav");
     ASSERT_EQ (engine().exportMix (file, ExportSettings {}), juce::String());
     file.deleteFile();
 
-    engine().locate (0.0);
+    // From the middle of the take on: its first half is left, unlike in the file.
+    engine().locate (engine().getTapeLength (0) / 2);
     runBlock (1);
     recordOnTrack (0, RecordMode::erase);
     requestClose();
