@@ -25,6 +25,7 @@ struct ShownAlert
 struct AskedQuestion
 {
     juce::String title, message, confirmText;
+    Alerts::ReturnKey returnKey;
     std::function<void (bool)> answer;
 };
 
@@ -38,9 +39,9 @@ struct AlertRecorder
             shown.push_back ({ icon, title, message });
         };
         main.alerts.ask = [this] (const juce::String& title, const juce::String& message, const juce::String& confirm,
-                                  std::function<void (bool)> answer)
+                                  Alerts::ReturnKey returnKey, std::function<void (bool)> answer)
         {
-            asked.push_back ({ title, message, confirm, std::move (answer) });
+            asked.push_back ({ title, message, confirm, returnKey, std::move (answer) });
         };
     }
 
@@ -293,6 +294,7 @@ TEST_F (CloseQuestionTest, AsksBeforeLosingATakeAndCancelKeepsIt)
     const auto& question = alerts.asked[0];
     EXPECT_EQ (question.title, "Quit Without Exporting?");
     EXPECT_EQ (question.confirmText, "Quit");
+    EXPECT_EQ (question.returnKey, Alerts::ReturnKey::cancels) << "Return would lose the take";
     EXPECT_TRUE (question.message.contains ("not saved")) << question.message;
     EXPECT_TRUE (question.message.contains ("Export in the MIXER tab")) << question.message;
 
