@@ -383,6 +383,8 @@ private:
     void takeStrips (Strips& strips, int32_t solo) noexcept;
     void stepTransport (Block& block, FrameRun& run) noexcept;
     void jumpAtLoopMarker (Block& block) noexcept;
+    bool anyTrackRecords() const noexcept;
+    void stopAtTapeEnd (Block& block) noexcept;
     void runTrackChains (const Strips& strips, FrameRun& run, const float* const* inputs, int numInputs,
                          int firstSample) noexcept;
     void mixTracks (Block& block, const Strips& strips, FrameRun& run, FrameEnd& end) noexcept;
