@@ -59,6 +59,7 @@ struct TapeEngine::Block
     bool metronome = false;
     bool isPlaying = false, countingIn = false, countInClicks = false;
     bool isRewinding = false, isReversing = false, reachedStart = false;
+    bool stoppedAtTapeEnd = false;
     int32_t solo = -1;
     int64_t markers[maxLoopMarkers];
     int32_t markerCount = 0;
@@ -172,6 +173,9 @@ void TapeEngine::stepTransport (Block& block, FrameRun& run) noexcept
             for (int track = 0; track < numTracks; ++track)
                 applyPendingRecordMode (tracks[(size_t) track], track);
 
+        if (block.isPlaying && block.position >= TapeTrack::maxLength && anyTrackRecords())
+            stopAtTapeEnd (block);
+
         for (int track = 0; track < numTracks; ++track)
             run.recordMode[track][i] = tracks[(size_t) track].recordMode.load (std::memory_order_relaxed);
         run.position[i] = block.position;
@@ -190,6 +194,33 @@ void TapeEngine::stepTransport (Block& block, FrameRun& run) noexcept
         {
             ++block.position;
         }
+    }
+}
+
+bool TapeEngine::anyTrackRecords() const noexcept
+{
+    return std::any_of (tracks.begin(), tracks.end(), [] (const TapeTrack& t)
+                        { return t.recordMode.load (std::memory_order_relaxed) != toInt (RecordMode::off); });
+}
+
+// A take that reaches the end of the tape has no room left: the transport stops there, as
+// a stop would, and every track is disarmed, so that nothing shows as recording and the
+// next start does not record over the take unasked. Compare-and-exchange: what the user
+// sets meanwhile is kept.
+void TapeEngine::stopAtTapeEnd (Block& block) noexcept
+{
+    block.isPlaying = false;
+    block.stoppedAtTapeEnd = true;
+    auto wasPlaying = true;
+    playing.compare_exchange_strong (wasPlaying, false);
+    clickSamplesLeft.store (0, std::memory_order_relaxed);
+
+    for (auto& t : tracks)
+    {
+        if (auto pending = t.pendingRecordMode.load(); pending != 0)
+            t.pendingRecordMode.compare_exchange_strong (pending, 0);
+        if (auto mode = t.recordMode.load(); mode != toInt (RecordMode::off))
+            t.recordMode.compare_exchange_strong (mode, toInt (RecordMode::off));
     }
 }
 
@@ -605,6 +636,11 @@ void TapeEngine::endBlock (Block& block) noexcept
     if (block.isPlaying)
     {
         playhead.store ((double) position);
+    }
+    else if (block.stoppedAtTapeEnd)
+    {
+        playhead.store ((double) position);
+        shownPosition.store ((double) position);
     }
     else if (block.isReversing)
     {

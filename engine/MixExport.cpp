@@ -65,7 +65,9 @@ juce::String TapeEngine::exportMix (const juce::File& target, const ExportSettin
 
 bool TapeEngine::hasUnexportedRecording() const noexcept
 {
-    return tapeWriteBlocks.load() != exportedTapeWriteBlocks;
+    // The count first: the export's own test for sound reads the tape backwards from the
+    // end of every track, which a close can afford and a timer could not.
+    return tapeWriteBlocks.load() != exportedTapeWriteBlocks && findRecordedLength() > 0;
 }
 
 juce::String TapeEngine::renderMix (const juce::File& target, const ExportSettings& request)

@@ -139,7 +139,9 @@ public:
     // empty text on success, otherwise what went wrong.
     juce::String exportMix (const juce::File& target, const ExportSettings& request);
     // Whether the audio thread has recorded (overdub, replace or erase) anything since the
-    // last export that succeeded, or ever when nothing was exported: what quitting loses.
+    // last export that succeeded, or ever when nothing was exported, and the tape holds
+    // what an export would write (findRecordedLength, the export's rule for silence): what
+    // quitting loses. Reads the whole tape when something was recorded: for a close.
     bool hasUnexportedRecording() const noexcept;
 
     // --- effect chains: editing and parameters --------------------------------------------
@@ -397,6 +399,8 @@ private:
     void takeStrips (Strips& strips, int32_t solo) noexcept;
     void stepTransport (Block& block, FrameRun& run) noexcept;
     void jumpAtLoopMarker (Block& block) noexcept;
+    bool anyTrackRecords() const noexcept;
+    void stopAtTapeEnd (Block& block) noexcept;
     void runTrackChains (const Strips& strips, FrameRun& run, const float* const* inputs, int numInputs,
                          int firstSample) noexcept;
     void mixTracks (Block& block, const Strips& strips, FrameRun& run, FrameEnd& end) noexcept;

@@ -52,6 +52,8 @@ public:
     // is open is dropped.
     void requestClose (std::function<void()> close);
     bool isAskingToClose() const noexcept { return askingToClose; }
+    // The texts of that question.
+    static const juce::String quitQuestionTitle, quitQuestionMessage;
 
     // --- panels and windows ----------------------------------------------------------
     void showPanel (int panel);

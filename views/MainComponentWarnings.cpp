@@ -4,14 +4,14 @@
 
 #include "engine/SampleRateText.h"
 
-namespace
-{
-const juce::String quitQuestionTitle = "Quit Without Exporting?";
-const juce::String quitQuestionMessage
+const juce::String MainComponent::quitQuestionTitle = "Quit Without Exporting?";
+const juce::String MainComponent::quitQuestionMessage
     = "The recording on the tape is not saved: the tape lives only while the program runs, "
       "and quitting now loses it.\n\n"
       "To keep it, choose Cancel and export the mix with Export in the MIXER tab.";
 
+namespace
+{
 const juce::String noDeviceTitle = "No Audio Device";
 const juce::String noDeviceMessage
     = "No audio device could be opened, so nothing can be recorded or played.\n\n"
@@ -53,7 +53,8 @@ void MainComponent::requestClose (std::function<void()> close)
     }
 
     askingToClose = true;
-    alerts.ask (quitQuestionTitle, quitQuestionMessage, "Quit",
+    // Return answers Cancel: a Return pressed out of habit must not lose the take.
+    alerts.ask (quitQuestionTitle, quitQuestionMessage, "Quit", Alerts::ReturnKey::cancels,
                 [safeThis = juce::Component::SafePointer<MainComponent> (this), close = std::move (close)] (bool quit)
     {
         if (safeThis == nullptr)

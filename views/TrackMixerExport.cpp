@@ -66,7 +66,7 @@ void TrackMixerPanel::exportChosenFile (const juce::File& chosen, const ExportSe
     const auto message = "The export adds the " + ExportChoices::formatName (format) + " extension, so the mix would be saved as \""
                        + target.getFileName() + "\", and a file of that name already exists.\n\n"
                        + "Do you want to replace it?";
-    alerts.ask ("Replace Existing File?", message, "Replace",
+    alerts.ask ("Replace Existing File?", message, "Replace", Alerts::ReturnKey::confirms,
                 [panel = SafePointer<TrackMixerPanel> (this), target, request] (bool replace)
     {
         if (panel != nullptr && replace)

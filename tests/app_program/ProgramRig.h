@@ -4,6 +4,7 @@
 // where its controls lie in its window: the main component fills the window's client area.
 #include "theme/AppLookAndFeel.h"
 #include "engine/TapeEngine.h"
+#include "support/ImageDifference.h"
 #include "support/TestEnvironment.h"
 #include "support/program/ProgramSession.h"
 #include "views/MainComponentLayout.h"
@@ -99,22 +100,7 @@ struct ProgramRig : ::testing::Test
         return view.createComponentSnapshot (area, true, 1.0f);
     }
 
-    // Pixels of two images that differ clearly in a channel (every pixel when their sizes differ).
-    static int differingPixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return a.getWidth() * a.getHeight() + 1;
-        int count = 0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-            {
-                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-                if (std::abs (p.getRed() - q.getRed()) > 40 || std::abs (p.getGreen() - q.getGreen()) > 40
-                    || std::abs (p.getBlue() - q.getBlue()) > 40)
-                    ++count;
-            }
-        return count;
-    }
+    static int differingPixels (const juce::Image& a, const juce::Image& b) { return testenv::differingPixels (a, b); }
 
     // The JACK ports of the program's clients on the server. jack_lsp gets a few seconds:
     // past them it is killed and the test fails, rather than waiting on a stuck server.

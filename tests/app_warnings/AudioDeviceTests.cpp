@@ -339,13 +339,10 @@ TEST_F (AudioDeviceAlerts, AServerKilledWhileRecordingIsToldOnceAndTheTransportS
     EXPECT_NE (pixelAt (window, playFace()), track1.getARGB()) << "the transport pretends to play";
     EXPECT_TRUE (testenv::findWindows ("Audio Device Stopped").empty()) << "told twice";
 
-    // What was recorded before the server went is still a take: the close asks, Return quits.
-    ASSERT_TRUE (testenv::closePolitely (window));
-    ASSERT_TRUE (testenv::waitForWindows ("Quit Without Exporting\\?", 1, patienceMs).has_value());
-    ASSERT_NO_FATAL_FAILURE (key ("Return"));
-    const auto status = program.waitForExit (10000.0);
-    ASSERT_TRUE (status.has_value()) << "still running 10 s after Quit";
-    EXPECT_EQ (*status, 0);
+    // What was recorded before the server went is silence (nothing played into the server),
+    // which no export would write: the close ends the program without a question.
+    closeAndExpectCleanExit (window, program);
+    EXPECT_TRUE (testenv::findWindows ("Quit Without Exporting\\?").empty());
 }
 
 // The server goes away and comes back: with no device Space leaves the transport stopped,

@@ -1,7 +1,8 @@
 // The tape lives only in memory: closing the program with a take no export has kept asks
 // first, however the close comes (a polite close message, Alt+F4, the window manager's
-// close), and the answer is given as a person gives it, with the keyboard. The take is
-// a tone fed by a JACK client of the test; the export after a Cancel shows it was kept.
+// close), and the answer is given as a person gives it: Return and Escape keep the take,
+// Quit is a click. The take is a tone fed by a JACK client of the test; the export after
+// the question shows it was kept.
 #include "app_program/ProgramRig.h"
 #include "session/SessionClient.h"
 
@@ -12,6 +13,8 @@
 #include "support/FolderContents.h"
 #include "support/RenderFolder.h"
 #include "support/SoxReading.h"
+#include "views/Alerts.h"
+#include "views/MainComponent.h"
 #include "views/TrackMixerLayout.h"
 #include "views_main_jack/ProgramOnJack.h"
 
@@ -44,16 +47,18 @@ bool askWindowManagerToClose (testenv::WindowId window)
     return sent;
 }
 
+// A way to close, and the key that then answers the question.
 struct CloseWay
 {
     const char* name;
     std::function<bool (testenv::WindowId)> close;
+    const char* answer;
 };
 
 const CloseWay closeWays[] {
-    { "a polite close message", [] (testenv::WindowId window) { return testenv::closePolitely (window); } },
-    { "Alt+F4", [] (testenv::WindowId) { return testenv::xdotool ({ "key", "alt+F4" }) == 0; } },
-    { "the window manager", [] (testenv::WindowId window) { return askWindowManagerToClose (window); } },
+    { "a polite close message", [] (testenv::WindowId window) { return testenv::closePolitely (window); }, "Return" },
+    { "Alt+F4", [] (testenv::WindowId) { return testenv::xdotool ({ "key", "alt+F4" }) == 0; }, "Escape" },
+    { "the window manager", [] (testenv::WindowId window) { return askWindowManagerToClose (window); }, "KP_Enter" },
 };
 } // namespace
 
@@ -121,9 +126,31 @@ struct QuitQuestion : ProgramRig
         expectPixel (overdubFace, juce::Colours::black, "R did not disarm track 1");
     }
 
-    std::optional<std::vector<testenv::WindowId>> waitForQuestions (size_t count)
+    std::optional<std::vector<testenv::WindowId>> waitForQuestions (size_t count, double timeoutMs = patienceMs)
     {
-        return testenv::waitForWindows (question, count, patienceMs);
+        return testenv::waitForWindows (question, count, timeoutMs);
+    }
+
+    // Clicks a button of the question where the same alert, made here in the program's look,
+    // has it; again while the question stays (a first click on a window that has just
+    // opened may only bring it to the front).
+    void clickInQuestion (const juce::String& buttonText)
+    {
+        const auto same = Alerts::makeQuestion (MainComponent::quitQuestionTitle, MainComponent::quitQuestionMessage, "Quit",
+                                                Alerts::ReturnKey::cancels);
+        const auto* button = same->getButton (buttonText);
+        ASSERT_NE (button, nullptr) << buttonText;
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            const auto shown = testenv::findWindows (question);
+            if (shown.empty())
+                return;
+            ASSERT_EQ (testenv::clientArea (shown.front()).getWidth(), same->getWidth()) << "the question is laid out otherwise";
+            testenv::clickIn (shown.front(), button->getBounds().getCentre());
+            if (waitForQuestions (0, 2000.0).has_value())
+                return;
+        }
+        FAIL() << "the question stays after five clicks on " << buttonText;
     }
 
     void saveQuestionScreenshot (const juce::String& name)
@@ -137,7 +164,7 @@ struct QuitQuestion : ProgramRig
     testenv::WindowId window = 0;
 };
 
-TEST_F (QuitQuestion, EveryCloseAsksCancelKeepsTheTakeForTheExportAndThenItClosesAtOnce)
+TEST_F (QuitQuestion, EveryCloseAsksReturnAndEscapeKeepTheTakeForTheExportAndThenItClosesAtOnce)
 {
     testenv::FakeZenity zenity; // before the program starts: its save dialog
     ASSERT_NO_FATAL_FAILURE (startWithTone());
@@ -157,10 +184,10 @@ TEST_F (QuitQuestion, EveryCloseAsksCancelKeepsTheTakeForTheExportAndThenItClose
             testenv::pumpFor (800);
             EXPECT_EQ (testenv::findWindows (question).size(), 1u);
         }
-        ASSERT_NO_FATAL_FAILURE (key ("Escape"));
-        ASSERT_TRUE (waitForQuestions (0).has_value()) << "Escape does not cancel the question";
+        ASSERT_NO_FATAL_FAILURE (key (way.answer));
+        ASSERT_TRUE (waitForQuestions (0).has_value()) << way.answer << " does not answer the question";
         testenv::pumpFor (300);
-        ASSERT_TRUE (program->isRunning()) << "Cancel ended the program";
+        ASSERT_TRUE (program->isRunning()) << way.answer << " ended the program";
         EXPECT_EQ (testenv::findWindows ("Velloran").size(), 1u) << "Cancel hid the window";
     }
 
@@ -195,7 +222,7 @@ TEST_F (QuitQuestion, EveryCloseAsksCancelKeepsTheTakeForTheExportAndThenItClose
     EXPECT_TRUE (testenv::findWindows (question).empty());
 }
 
-TEST_F (QuitQuestion, ReturnQuitsAndTheProgramEndsCleanly)
+TEST_F (QuitQuestion, AClickOnQuitEndsTheProgramCleanly)
 {
     ASSERT_NO_FATAL_FAILURE (startWithTone());
     ASSERT_NO_FATAL_FAILURE (recordATake (0.3));
@@ -203,10 +230,22 @@ TEST_F (QuitQuestion, ReturnQuitsAndTheProgramEndsCleanly)
     ASSERT_TRUE (testenv::closePolitely (window));
     ASSERT_TRUE (waitForQuestions (1).has_value()) << "closed without a word";
     ASSERT_TRUE (program->isRunning());
-    ASSERT_NO_FATAL_FAILURE (key ("Return"));
+    ASSERT_NO_FATAL_FAILURE (clickInQuestion ("Quit"));
 
     const auto status = program->waitForExit (10000.0);
     ASSERT_TRUE (status.has_value()) << "still running 10 s after Quit";
     EXPECT_EQ (*status, 0);
     EXPECT_TRUE (testenv::pumpUntil ([] { return programPorts().isEmpty(); }, patienceMs)) << "a client is left on the server";
+}
+
+// Nothing played in (a wrong input, a quiet source): the take is silence, which the export
+// refuses to write, so a close has nothing to lose and asks nothing.
+TEST_F (QuitQuestion, ASilentTakeClosesWithoutAQuestion)
+{
+    ASSERT_NO_FATAL_FAILURE (startWithTone());
+    client.silenceAll();
+    ASSERT_NO_FATAL_FAILURE (recordATake (0.5));
+
+    closeAndExpectCleanExit (window, *program);
+    EXPECT_TRUE (testenv::findWindows (question).empty()) << "asked before a close that loses nothing";
 }

@@ -182,26 +182,87 @@ TEST_F (Recording, AWriteIntoMissingTapeIsDroppedAndNotHeard)
     EXPECT_EQ (rig->wantedChunkCount.load(), 9 + 8);
 }
 
-TEST_F (Recording, PlayingPastTheEndOfTheTapeKeepsRunningAndDropsWrites)
+// Only the last chunk of a track: the whole tape would be a gigabyte.
+void publishLastChunk (TapeEngine& engine, int track)
+{
+    auto& t = engine.tracks[(size_t) track];
+    t.ownedChunks[TapeTrack::maxChunks - 1] = std::make_unique<TapeChunk>();
+    t.publishedChunks[TapeTrack::maxChunks - 1].store (t.ownedChunks[TapeTrack::maxChunks - 1].get());
+}
+
+struct TapeEndCase
+{
+    const char* name;
+    RecordMode mode;
+    int before; // samples from the start of the take to the end of the tape
+};
+
+void PrintTo (const TapeEndCase& c, std::ostream* os) { *os << c.name; }
+
+class RecordingToTheTapeEnd : public Recording, public ::testing::WithParamInterface<TapeEndCase>
+{
+};
+
+// The transport stops where the tape ends, with every sample up to it kept, the playhead
+// on it, and nothing left armed (a waiting arming on another track neither).
+TEST_P (RecordingToTheTapeEnd, StopsThereKeepingAllItRecorded)
 {
     constexpr int64_t end = TapeTrack::maxLength;
     static_assert (end == 33554432);
+    const auto [name, mode, before] = GetParam();
     rig.growTape = false;
+    publishLastChunk (*rig, 0);
+    constexpr float onTape = 0.5f, input = 0.25f;
+    rig.putOnTape (0, end - 600, 600, onTape, onTape);
 
-    // Only the last chunk of track 0: the whole tape would be a gigabyte.
-    auto& track = rig->tracks[0];
-    track.ownedChunks[TapeTrack::maxChunks - 1] = std::make_unique<TapeChunk>();
-    track.publishedChunks[TapeTrack::maxChunks - 1].store (track.ownedChunks[TapeTrack::maxChunks - 1].get());
+    rig->setRecordModeNow (0, mode);
+    rig.moveTo ((double) (end - before));
+    rig->startTransport();
+    rig->setRecordMode (1, RecordMode::replace); // pending: no bar line comes before the end
 
-    rig->setRecordModeNow (0, RecordMode::overdub);
+    const auto out = rig.run (1024);
+    EXPECT_FALSE (rig->isPlaying());
+    EXPECT_TRUE (rig->isIdle());
+    EXPECT_EQ (rig->getPlayhead(), (double) end);
+    EXPECT_EQ (rig->getShownPosition(), (double) end);
+    for (int track : { 0, 1 })
+    {
+        EXPECT_EQ (rig->getRecordMode (track), RecordMode::off) << "track " << track;
+        EXPECT_EQ (rig->getPendingRecordMode (track), RecordMode::off) << "track " << track;
+    }
+
+    const auto recorded = mode == RecordMode::erase ? 0.0f : (mode == RecordMode::overdub ? onTape : 0.0f) + input;
+    EXPECT_EQ (rig->getTapeLength (0), end);
+    for (int64_t p = end - before; p < end; ++p)
+        ASSERT_EQ (rig->readTapeSample (0, 0, (int32_t) p), recorded) << "at " << p;
+    for (int i = 0; i < 1024; ++i)
+        ASSERT_EQ (out[0][(size_t) i], i < before ? recorded : 0.0f) << "heard at " << i;
+
+    rig.run (512);
+    EXPECT_FALSE (rig->isPlaying());
+    EXPECT_EQ (rig->getPlayhead(), (double) end);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Recording, RecordingToTheTapeEnd,
+    ::testing::Values (TapeEndCase { "OverdubEndingInsideABlock", RecordMode::overdub, 10 },
+                       TapeEndCase { "ReplaceEndingWithABlock", RecordMode::replace, 512 },
+                       TapeEndCase { "EraseEndingInsideABlock", RecordMode::erase, 300 },
+                       TapeEndCase { "OverdubStartedAtTheEnd", RecordMode::overdub, 0 }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST_F (Recording, PlayingPastTheEndOfTheTapeWithoutRecordingRunsOnInSilence)
+{
+    constexpr int64_t end = TapeTrack::maxLength;
+    rig.growTape = false;
+    publishLastChunk (*rig, 0);
+    rig.putOnTape (0, end - 10, 10, 0.5f, 0.5f);
+
     rig.moveTo ((double) end - 10.0);
     rig->startTransport();
-
     const auto out = rig.run (64);
     for (int i = 0; i < 64; ++i)
-        ASSERT_EQ (out[0][(size_t) i], i < 10 ? 0.25f : 0.0f) << i;
-    EXPECT_EQ (rig->readTapeSample (0, 0, (int32_t) end - 1), 0.25f);
-    EXPECT_EQ (rig->getTapeLength (0), end);
+        ASSERT_EQ (out[0][(size_t) i], i < 10 ? 0.5f : 0.0f) << i;
     EXPECT_EQ (rig->getPlayhead(), (double) end + 54.0);
     EXPECT_EQ (rig->wantedChunkCount.load(), TapeTrack::maxChunks);
 
@@ -209,6 +270,13 @@ TEST_F (Recording, PlayingPastTheEndOfTheTapeKeepsRunningAndDropsWrites)
     EXPECT_TRUE (rig->isPlaying());
     EXPECT_EQ (rig->getPlayhead(), (double) end + 566.0);
     EXPECT_EQ (rig->getTapeLength (0), end);
+
+    // A take armed out there stops the transport where it stands.
+    rig->setRecordModeNow (0, RecordMode::overdub);
+    rig.run (64);
+    EXPECT_FALSE (rig->isPlaying());
+    EXPECT_EQ (rig->getPlayhead(), (double) end + 566.0);
+    EXPECT_EQ (rig->getRecordMode (0), RecordMode::off);
 }
 
 TEST_F (Recording, ALocateBeyondTheEndStopsAtTheEnd)

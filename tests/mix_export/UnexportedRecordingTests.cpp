@@ -1,5 +1,6 @@
 // What quitting would lose: anything the audio thread recorded since the last export that
-// succeeded. The close question of the window asks on this.
+// succeeded, as long as an export would write it (a silent tape the export refuses). The
+// close question of the window asks on this.
 #include "mix_export/ExportRig.h"
 
 #include <atomic>
@@ -20,11 +21,14 @@ void runBlocks (TapeEngine& engine, int count, float input = 0.25f)
         buffers.run (engine);
 }
 
+constexpr auto nothingToExport = "There is no recorded audio to export.";
+
 struct PassCase
 {
     const char* name;
     RecordMode mode;
     bool playing;
+    float input;
     bool recorded;
 };
 
@@ -35,27 +39,62 @@ class UnexportedRecordingAfterAPass : public ::testing::TestWithParam<PassCase>
 };
 } // namespace
 
-TEST_P (UnexportedRecordingAfterAPass, CountsWhatWasWrittenToTape)
+// On a new tape the question and the export agree: asked exactly when the export writes.
+TEST_P (UnexportedRecordingAfterAPass, CountsWhatAnExportWouldWrite)
 {
     ExportRig rig (48000.0);
+    ScratchFolder folder;
     EXPECT_FALSE (rig->hasUnexportedRecording()) << "a new tape";
 
     rig->setRecordModeNow (1, GetParam().mode);
     if (GetParam().playing)
         rig->startTransport();
-    runBlocks (*rig, 4);
+    runBlocks (*rig, 4, GetParam().input);
 
     EXPECT_EQ (rig->hasUnexportedRecording(), GetParam().recorded);
+    const auto error = rig->exportMix (folder.file ("mix.wav"), request (wav, 48000.0, 16, 1.0));
+    EXPECT_EQ (error, GetParam().recorded ? juce::String() : juce::String (nothingToExport));
 }
 
 INSTANTIATE_TEST_SUITE_P (
     MixExport, UnexportedRecordingAfterAPass,
-    ::testing::Values (PassCase { "OverdubWhilePlaying", RecordMode::overdub, true, true },
-                       PassCase { "ReplaceWhilePlaying", RecordMode::replace, true, true },
-                       PassCase { "EraseWhilePlaying", RecordMode::erase, true, true },
-                       PassCase { "PlaybackOnly", RecordMode::off, true, false },
-                       PassCase { "ArmedButStopped", RecordMode::overdub, false, false }),
+    ::testing::Values (PassCase { "OverdubWhilePlaying", RecordMode::overdub, true, 0.25f, true },
+                       PassCase { "ReplaceWhilePlaying", RecordMode::replace, true, 0.25f, true },
+                       PassCase { "OverdubOfSilence", RecordMode::overdub, true, 0.0f, false },
+                       PassCase { "ReplaceWithAWhisperBelowTheExportsSilence", RecordMode::replace, true, 1.0e-6f, false },
+                       PassCase { "EraseOfAnEmptyTape", RecordMode::erase, true, 0.25f, false },
+                       PassCase { "PlaybackOnly", RecordMode::off, true, 0.25f, false },
+                       PassCase { "ArmedButStopped", RecordMode::overdub, false, 0.25f, false }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST (MixExportUnexported, ATakeErasedToSilenceAfterAnExportIsNothingToLose)
+{
+    ExportRig rig (48000.0);
+    ScratchFolder folder;
+    rig->setRecordModeNow (0, RecordMode::overdub);
+    rig->startTransport();
+    runBlocks (*rig, 4);
+    rig->stopTransport();
+    ASSERT_EQ (rig->exportMix (folder.file ("mix.wav"), request (wav, 48000.0, 16, 1.0)), juce::String());
+    ASSERT_FALSE (rig->hasUnexportedRecording());
+
+    // Erased from the start past its end: the tape changed, but no export would write it.
+    rig->setRecordModeNow (0, RecordMode::erase);
+    rig->locate (0.0);
+    rig->startTransport();
+    runBlocks (*rig, 5);
+    rig->stopTransport();
+    EXPECT_FALSE (rig->hasUnexportedRecording());
+    EXPECT_EQ (rig->exportMix (folder.file ("erased.wav"), request (wav, 48000.0, 16, 1.0)), nothingToExport);
+
+    // A new take on another track is something to lose again.
+    rig->setRecordModeNow (0, RecordMode::off);
+    rig->setRecordModeNow (3, RecordMode::replace);
+    rig->locate (0.0);
+    rig->startTransport();
+    runBlocks (*rig, 1);
+    EXPECT_TRUE (rig->hasUnexportedRecording());
+}
 
 TEST (MixExportUnexported, OnlyASuccessfulExportKeepsTheTake)
 {

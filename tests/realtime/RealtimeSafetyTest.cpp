@@ -74,11 +74,22 @@ TEST (RealtimeSafety, CallbackAllocatesNothingInAnyTransportStateOrRecordMode)
             engine->stopTransport();
             audio.waitForBlocks (5);
         }
+
+        // A take that runs into the end of the tape, where the audio thread stops the
+        // transport itself (no ensureTapeChunks from here on: it would build the whole tape).
+        for (int k = 0; k < numTracks; ++k)
+            engine->setRecordModeNow (k, RecordMode::overdub);
+        engine->locate ((double) TapeTrack::maxLength - 3000.0);
+        engine->startTransport(); // counts in while armed
+        audio.waitForBlocks (250);
+        EXPECT_TRUE (engine->isIdle()) << "still running at " << engine->getPlayhead();
+        EXPECT_EQ (engine->getPlayhead(), (double) TapeTrack::maxLength);
         audio.stop();
     }
 
     EXPECT_EQ (allocation::count(), 0u);
     EXPECT_GT (engine->getTapeLength (0), 0); // the run really recorded
+    EXPECT_EQ (engine->getTapeLength (0), TapeTrack::maxLength);
 }
 
 TEST (RealtimeSafety, CountInStoppedAtRandomMomentsAlwaysEndsIdle)
@@ -173,6 +184,39 @@ TEST (RealtimeSafety, UserInterfaceAndAudioThreadShareOnlyAtomics)
         juce::ignoreUnused (engine->getTapeMeter (k), engine->isMarkerAtPlayhead(), engine->getShownPosition(),
                             engine->readTapeSample (k, 0, (int32_t) (random() % 100000)));
         if (step % 50 == 0)
+            audio.waitForBlocks (1);
+    }
+    audio.stop();
+    SUCCEED();
+}
+
+// The audio thread stops the transport and disarms the tracks at the end of the tape while
+// the user arms, starts and stops.
+TEST (RealtimeSafety, TheStopAtTheEndOfTheTapeSharesOnlyAtomics)
+{
+    if (! testenv::underThreadSanitizer)
+        GTEST_SKIP() << "only ThreadSanitizer sees a plain field both threads touch: this build has none";
+    TestAudioDevice device (44100.0, 128);
+    auto engine = startedEngine (device);
+    engine->setCountInEnabled (false);
+
+    AudioThread audio (*engine, 128, false);
+    std::mt19937 random (11);
+    for (int step = 0; step < 1000; ++step)
+    {
+        const auto k = step % numTracks;
+        switch (random() % 6)
+        {
+            case 0: engine->locate ((double) TapeTrack::maxLength - (double) (random() % 1000)); break;
+            case 1: engine->startTransport(); break;
+            case 2: engine->stopTransport(); break;
+            case 3: engine->setRecordMode (k, static_cast<RecordMode> (random() % 4)); break;
+            case 4: engine->setRecordModeNow (k, static_cast<RecordMode> (random() % 4)); break;
+            default: engine->keepTapeAheadOfRecording(); break;
+        }
+        juce::ignoreUnused (engine->isPlaying(), engine->getRecordMode (k), engine->getPendingRecordMode (k),
+                            engine->getPlayhead(), engine->getShownPosition(), engine->getTapeLength (k));
+        if (step % 20 == 0)
             audio.waitForBlocks (1);
     }
     audio.stop();

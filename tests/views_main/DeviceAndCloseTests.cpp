@@ -28,6 +28,7 @@ struct ShownAlert
 struct AskedQuestion
 {
     juce::String title, message, confirmText;
+    Alerts::ReturnKey returnKey;
     std::function<void (bool)> answer;
 };
 
@@ -41,9 +42,9 @@ struct AlertRecorder
             shown.push_back ({ icon, title, message });
         };
         main.alerts.ask = [this] (const juce::String& title, const juce::String& message, const juce::String& confirm,
-                                  std::function<void (bool)> answer)
+                                  Alerts::ReturnKey returnKey, std::function<void (bool)> answer)
         {
-            asked.push_back ({ title, message, confirm, std::move (answer) });
+            asked.push_back ({ title, message, confirm, returnKey, std::move (answer) });
         };
     }
 
@@ -356,6 +357,17 @@ INSTANTIATE_TEST_SUITE_P (
                            EXPECT_EQ (rig.engine().exportMix (file, request), juce::String());
                            file.deleteFile();
                        } },
+                       NothingToLose { "SilentTake", [] (CloseQuestionTest& rig) { rig.recordOnTrack (0, RecordMode::overdub, 0.0f); } },
+                       NothingToLose { "ErasedToSilenceAfterTheExport", [] (CloseQuestionTest& rig)
+                       {
+                           rig.recordOnTrack (0, RecordMode::overdub);
+                           const auto file = juce::File::createTempFile (".wav");
+                           EXPECT_EQ (rig.engine().exportMix (file, ExportSettings {}), juce::String());
+                           file.deleteFile();
+                           rig.engine().locate (0.0);
+                           rig.runBlock (1);
+                           rig.recordOnTrack (0, RecordMode::erase);
+                       } },
                        NothingToLose { "AlreadyShuttingDown", [] (CloseQuestionTest& rig)
                        {
                            rig.recordOnTrack (0, RecordMode::overdub);
@@ -376,6 +388,7 @@ TEST_F (CloseQuestionTest, AsksBeforeLosingATakeAndCancelKeepsIt)
     const auto& question = alerts.asked[0];
     EXPECT_EQ (question.title, "Quit Without Exporting?");
     EXPECT_EQ (question.confirmText, "Quit");
+    EXPECT_EQ (question.returnKey, Alerts::ReturnKey::cancels) << "Return would lose the take";
     EXPECT_TRUE (question.message.contains ("not saved")) << question.message;
     EXPECT_TRUE (question.message.contains ("Export in the MIXER tab")) << question.message;
 
@@ -395,14 +408,15 @@ TEST_F (CloseQuestionTest, AsksBeforeLosingATakeAndCancelKeepsIt)
     EXPECT_EQ (closes, 1);
 }
 
-TEST_F (CloseQuestionTest, AnEraseAfterTheExportIsNewToo)
+TEST_F (CloseQuestionTest, AnEraseThatLeavesSomeOfTheTakeAfterTheExportIsNewToo)
 {
     recordOnTrack (0, RecordMode::overdub);
     const auto file = juce::File::createTempFile (".wav");
     ASSERT_EQ (engine().exportMix (file, ExportSettings {}), juce::String());
     file.deleteFile();
 
-    engine().locate (0.0);
+    // From the middle of the take on: its first half is left, unlike in the file.
+    engine().locate (engine().getTapeLength (0) / 2);
     runBlock (1);
     recordOnTrack (0, RecordMode::erase);
     requestClose();

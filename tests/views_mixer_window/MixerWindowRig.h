@@ -41,6 +41,7 @@ struct ShownAlert
 struct AskedQuestion
 {
     juce::String title, message, confirmText;
+    Alerts::ReturnKey returnKey;
     std::function<void (bool)> answer;
 };
 
@@ -81,9 +82,9 @@ struct MixerWindowRig : ::testing::Test
             shown.push_back ({ icon, title, message });
         };
         panel->alerts.ask = [this] (const juce::String& title, const juce::String& message, const juce::String& confirm,
-                                    std::function<void (bool)> answer)
+                                    Alerts::ReturnKey returnKey, std::function<void (bool)> answer)
         {
-            asked.push_back ({ title, message, confirm, std::move (answer) });
+            asked.push_back ({ title, message, confirm, returnKey, std::move (answer) });
         };
 
         window = std::make_unique<juce::DocumentWindow> ("Mixer Test", juce::Colours::black, juce::DocumentWindow::closeButton);
