@@ -2,8 +2,10 @@
 
 #include "views/ApplicationInfo.h"
 #include "app/DetectableAutoRepeat.h"
+#include "app/WindowManagerSizeLimit.h"
 #include "engine/AppSettings.h"
 #include "views/MainComponent.h"
+#include "views/SmallestWindow.h"
 
 const juce::String VelloranTapeApplication::getApplicationName()
 {
@@ -47,6 +49,11 @@ void VelloranTapeApplication::shutdown()
 }
 
 //==============================================================================
+namespace
+{
+constexpr int unlimitedSize = 0x3fffffff; // JUCE's own largest window size
+}
+
 VelloranTapeApplication::MainWindow::MainWindow (const juce::String& title)
     : juce::DocumentWindow (title,
                             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
@@ -55,6 +62,10 @@ VelloranTapeApplication::MainWindow::MainWindow (const juce::String& title)
     setUsingNativeTitleBar (true);
     setContentOwned (new MainComponent(), true); // the engine reads the settings file here
     setResizable (true, true);
+    // Never smaller than the size at which the layout holds: JUCE keeps to it in the sizes
+    // it sets itself; the window manager is told below.
+    const auto smallest = smallestTidyMainComponent();
+    setResizeLimits (smallest.width, smallest.height, unlimitedSize, unlimitedSize);
     if (auto* content = getContentComponent())
         setSize (content->getWidth(), content->getHeight());
     centreWithSize (getWidth(), getHeight());
@@ -66,6 +77,11 @@ VelloranTapeApplication::MainWindow::MainWindow (const juce::String& title)
     useDetectableAutoRepeat(); // JUCE's connection to the X server is open now
     setVisible (true);
     toFront (true);
+    // JUCE writes the window's size hints anew when it first paints the window: paint it
+    // now, then tell the window manager the smallest size.
+    if (auto* peer = getPeer())
+        peer->performAnyPendingRepaintsNow();
+    tellWindowManagerTheSmallestSize();
 
     // The only place audio starts: after the window is on screen and every message queued
     // before has run.
@@ -102,6 +118,24 @@ void VelloranTapeApplication::MainWindow::closeNow()
     setVisible (false);
     if (auto* application = juce::JUCEApplication::getInstance())
         application->systemRequestedQuit();
+}
+
+void VelloranTapeApplication::MainWindow::moved()
+{
+    juce::DocumentWindow::moved();
+    tellWindowManagerTheSmallestSize();
+}
+
+void VelloranTapeApplication::MainWindow::resized()
+{
+    juce::DocumentWindow::resized();
+    tellWindowManagerTheSmallestSize();
+}
+
+void VelloranTapeApplication::MainWindow::tellWindowManagerTheSmallestSize()
+{
+    const auto smallest = smallestTidyMainComponent();
+    tellWindowManagerSmallestSize (*this, smallest.width, smallest.height);
 }
 
 // The window system gives the keyboard to the window itself (when it first comes to the

@@ -14,7 +14,8 @@ class VelloranTapeApplication final : public juce::JUCEApplication
 {
 public:
     // The one top-level window: holds the main component, starts the audio once it is on
-    // screen, and gives the keyboard to the main component whenever it gets it itself.
+    // screen, gives the keyboard to the main component whenever it gets it itself, and gets
+    // no smaller than the size at which the main component's layout holds.
     class MainWindow final : public juce::DocumentWindow
     {
     public:
@@ -24,9 +25,14 @@ public:
         // close message: asks first when closing would lose a take.
         void closeButtonPressed() override;
         void focusGained (FocusChangeType) override;
+        // JUCE rewrites the window manager's size hints whenever it sets the bounds.
+        void moved() override;
+        void resized() override;
 
     private:
         void closeNow();
+        // Never smaller than the size at which the main component's layout holds.
+        void tellWindowManagerTheSmallestSize();
 
         StrandedInputWatch strandedInput { *this }; // a click or key at rest is handled at once
 

@@ -17,9 +17,6 @@ constexpr int bothSides = juce::Button::ConnectedOnLeft | juce::Button::Connecte
 constexpr std::array<int, numPanels> tabEdges { juce::Button::ConnectedOnRight, bothSides, bothSides, bothSides,
                                                 juce::Button::ConnectedOnLeft };
 
-constexpr int startWidth = 1100;
-constexpr int startHeight = 920;
-
 constexpr float gearStroke = 1.4f;
 constexpr float helpFontHeight = 14.0f;
 } // namespace
@@ -65,7 +62,7 @@ MainComponent::MainComponent()
     for (auto* component : keyListenedComponents())
         addKeyListenerRecursively (*component);
 
-    setSize (startWidth, startHeight);
+    setSize (mainComponentStartWidth, mainComponentStartHeight);
 }
 
 MainComponent::~MainComponent()

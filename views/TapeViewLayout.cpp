@@ -86,6 +86,9 @@ TapeViewLayout layoutTapeView (int width, int height)
     view.metronomeButton = square (W - 58, 116, transportButtonSize);
     view.bpmLabel = { 46, 102, 64, 34 };
     view.beatsPerBarLabel = { 46, 146, 40, 34 };
+    view.counter = { 42, 38, 250, 52 };
+    view.bpmCaption = { 120, 102, 44, 34 };
+    view.beatsPerBarCaption = { 96, 146, 36, 34 };
     view.zoomSlider = { W + 14, headerAndGapHeight + 42, 20, std::max (0, view.lanesHeight - 36) };
 
     view.headerCentre = { W / 2 + contentInset, std::min (H, headerHeight) / 2 + contentInset };

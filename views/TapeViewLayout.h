@@ -38,6 +38,7 @@ struct TapeViewLayout
 
     juce::Rectangle<int> reverseButton, rewindButton, playButton, markerButton, metronomeButton;
     juce::Rectangle<int> bpmLabel, beatsPerBarLabel, zoomSlider;
+    juce::Rectangle<int> counter, bpmCaption, beatsPerBarCaption; // the texts "0:00:00", "BPM", "/4"
 
     // The reels turn around these centres; the tape head and every lane's playhead sit on
     // the vertical through the header's centre.

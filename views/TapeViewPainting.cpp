@@ -122,13 +122,13 @@ void paintHeader (juce::Graphics& g, const TapeViewLayout& layout, const TapeMot
     if (g.clipRegionIntersects (counterRegion))
     {
         g.setColour (AppColours::white);
-        drawText (g, formatCounter (motion.displayPosition, engine.sampleRate), { 42, 38, 250, 52 }, 60.0f,
+        drawText (g, formatCounter (motion.displayPosition, engine.sampleRate), layout.counter.toFloat(), 60.0f,
                   juce::Justification::centredLeft);
     }
 
     // Room for the glyphs, which may reach past their boxes.
     constexpr float captionFontHeight = 20.0f;
-    const juce::Rectangle<float> bpmCaption { 120, 102, 44, 34 }, beatCaption { 96, 146, 36, 34 };
+    const auto bpmCaption = layout.bpmCaption.toFloat(), beatCaption = layout.beatsPerBarCaption.toFloat();
     if (reaches (g, bpmCaption.getUnion (beatCaption).expanded (captionFontHeight)))
     {
         g.setColour (TapeColours::caption);

@@ -92,7 +92,10 @@ juce::Rectangle<int> mixerViewportBounds (int panelWidth, int panelHeight)
 
 TrackMixerLayout layoutTrackMixer (int viewportWidth, int viewportHeight)
 {
-    const auto height = std::max (1, viewportHeight);
+    // As the viewport decides it: a bar when the row is wider and there is room for one.
+    const auto scrolls = viewportWidth < mixerRowWidth && viewportWidth > mixerScrollBarThickness
+                      && viewportHeight > mixerScrollBarThickness;
+    const auto height = std::max (1, viewportHeight - (scrolls ? mixerScrollBarThickness : 0));
     const auto left = viewportWidth > mixerRowWidth ? (viewportWidth - mixerRowWidth) / 2 : 0;
 
     TrackMixerLayout layout;

@@ -38,9 +38,12 @@ struct TrackMixerLayout
 // The strips are laid out in one row of this width, centred in a wider viewport and
 // scrolled in a narrower one.
 inline constexpr int mixerRowWidth = 1044;
+inline constexpr int mixerScrollBarThickness = 8;
 
 // The viewport inside a panel of the given size.
 juce::Rectangle<int> mixerViewportBounds (int panelWidth, int panelHeight);
 
-// The layout for a viewport of the given size (its whole size, not its visible area).
+// The layout for a viewport of the given size (its whole size, not its visible area). A row
+// that scrolls gets the horizontal scroll bar along the viewport's bottom: its strips then
+// stand above the bar rather than run under it.
 TrackMixerLayout layoutTrackMixer (int viewportWidth, int viewportHeight);

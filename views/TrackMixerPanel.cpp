@@ -12,7 +12,6 @@
 namespace
 {
 constexpr int repaintPeriodMs = 33;
-constexpr int scrollBarThickness = 8;
 
 constexpr double faderStep = 0.1, knobStep = 0.01;
 
@@ -30,7 +29,7 @@ TrackMixerPanel::TrackMixerPanel (TapeEngine& e) : engine (e)
 
     viewport.setViewedComponent (&content, false);
     viewport.setScrollBarsShown (false, true);
-    viewport.setScrollBarThickness (scrollBarThickness);
+    viewport.setScrollBarThickness (mixerScrollBarThickness);
     WidgetStyle::scrollBar (viewport.getHorizontalScrollBar());
     addAndMakeVisible (viewport);
 

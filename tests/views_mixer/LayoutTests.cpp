@@ -25,32 +25,50 @@ struct Expected
     std::array<R, 4> cells { R (820, 38, 107, 56), R (927, 38, 107, 56), R (820, 94, 107, 56), R (927, 94, 107, 56) };
 };
 
+// A content height other than 208: the strips take it, and what stands on their bottom
+// (the pan knobs, the Export button) moves with it.
+Expected expectedAt (int contentHeight)
+{
+    Expected at;
+    const auto lower = contentHeight - 208;
+    for (auto& strip : at.trackStrips)
+        strip.setHeight (contentHeight);
+    for (auto& strip : at.sendStrips)
+        strip.setHeight (contentHeight);
+    at.exportArea.setHeight (contentHeight);
+    for (auto& knob : at.panKnobs)
+        knob.translate (0, lower);
+    at.exportButton.translate (0, lower);
+    return at;
+}
+
 struct WidthCase
 {
     int viewportWidth;
-    int left;         // the row's offset: centred when the viewport is wider than 1044
-    int contentWidth; // never narrower than the row
+    int left;          // the row's offset: centred when the viewport is wider than 1044
+    int contentWidth;  // never narrower than the row
+    int contentHeight; // the viewport's 208, less the scroll bar's 8 where it shows
     bool scrollBar;
 };
 
 const WidthCase widthCases[] = {
-    { 900, 0, 1044, true },    // narrower than the row: it scrolls, starting at x 0
-    { 1044, 0, 1044, false },  // the main window's start size: exactly the row
-    { 1200, 78, 1200, false }, // centred
-    { 1201, 78, 1201, false }, // the odd pixel goes to the right
+    { 900, 0, 1044, 200, true },    // narrower than the row: it scrolls, starting at x 0, above the bar
+    { 1044, 0, 1044, 208, false },  // the main window's start size: exactly the row
+    { 1200, 78, 1200, 208, false }, // centred
+    { 1201, 78, 1201, 208, false }, // the odd pixel goes to the right
 };
 } // namespace
 
-TEST (TrackMixerLayout, StripsAndControlsAtContentHeight208)
+TEST (TrackMixerLayout, StripsAndControlsInAViewport208High)
 {
-    const Expected at0;
     for (const auto& c : widthCases)
     {
         SCOPED_TRACE (c.viewportWidth);
+        const auto at0 = expectedAt (c.contentHeight);
         const auto layout = layoutTrackMixer (c.viewportWidth, 208);
         const auto moved = [&c] (R r) { return r.translated (c.left, 0); };
 
-        EXPECT_EQ (layout.content, R (0, 0, c.contentWidth, 208));
+        EXPECT_EQ (layout.content, R (0, 0, c.contentWidth, c.contentHeight));
         for (int track = 0; track < numTracks; ++track)
         {
             EXPECT_EQ (layout.tracks[(size_t) track].area, moved (at0.trackStrips[(size_t) track]));
@@ -78,11 +96,13 @@ TEST (TrackMixerLayout, StripsAndControlsAtContentHeight208)
 
 TEST (TrackMixerLayout, ShortAndEmptyViewportsGiveNoNegativeSizes)
 {
-    for (const auto& [width, height] : std::vector<std::pair<int, int>> { { 0, 0 }, { 300, 20 }, { 900, 60 }, { -40, -40 } })
+    // The scroll bar takes 8 px of a viewport narrower than the row.
+    const struct { int width, height, contentHeight; } sizes[] = { { 0, 0, 1 }, { 300, 20, 12 }, { 900, 60, 52 }, { -40, -40, 1 } };
+    for (const auto& [width, height, contentHeight] : sizes)
     {
         SCOPED_TRACE (juce::String (width) + " x " + juce::String (height));
         const auto layout = layoutTrackMixer (width, height);
-        EXPECT_EQ (layout.content.getHeight(), std::max (1, height));
+        EXPECT_EQ (layout.content.getHeight(), contentHeight);
         EXPECT_EQ (layout.content.getWidth(), 1044);
 
         std::vector<R> all { layout.exportBlock.area, layout.exportBlock.formatBox, layout.exportBlock.exportButton };
@@ -107,11 +127,11 @@ TEST_F (MixerRig, TheControlsTakeTheirPlacesInTheViewport)
     {
         SCOPED_TRACE (c.viewportWidth);
         makePanel (c.viewportWidth + 28, startHeight);
-        const Expected at0;
+        const auto at0 = expectedAt (c.contentHeight);
         const auto moved = [&c] (R r) { return r.translated (c.left, 0); };
 
         EXPECT_EQ (panel->getViewport().getBounds(), R (14, 14, c.viewportWidth, 208));
-        EXPECT_EQ (panel->getContent().getBounds(), R (0, 0, c.contentWidth, 208));
+        EXPECT_EQ (panel->getContent().getBounds(), R (0, 0, c.contentWidth, c.contentHeight));
         EXPECT_EQ (panel->getViewport().getHorizontalScrollBar().isVisible(), c.scrollBar);
         EXPECT_FALSE (panel->getViewport().getVerticalScrollBar().isVisible());
 

@@ -20,6 +20,9 @@ EqFace::EqFace (ChainPanel& owner, TapeEngine& e, int slotShown) : ModuleFace (o
 
         WidgetStyle::textField (field, ChainColours::fieldOutline);
         field.setJustification (juce::Justification::centred);
+        // A frequency is typed anew, not edited: a click selects what the field shows, so
+        // what is typed replaces it instead of joining it where the pointer happened to be.
+        field.setSelectAllWhenFocused (true);
         field.onReturnKey = [this, band] { frequencyEntered (band); };
         field.onFocusLost = field.onReturnKey;
         // Escape drops the entry: the stored frequency shows again before the field loses
