@@ -64,6 +64,7 @@ VelloranTapeApplication::MainWindow::MainWindow (const juce::String& title)
     // manager may keep that size.
     addToDesktop();
     useDetectableAutoRepeat(); // JUCE's connection to the X server is open now
+    BackBufferKeeper::makeFirstBuffer (*this);
     setVisible (true);
     toFront (true);
 
