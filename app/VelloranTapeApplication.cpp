@@ -75,6 +75,7 @@ VelloranTapeApplication::MainWindow::MainWindow (const juce::String& title)
     // manager may keep that size.
     addToDesktop();
     useDetectableAutoRepeat(); // JUCE's connection to the X server is open now
+    BackBufferKeeper::makeFirstBuffer (*this);
     setVisible (true);
     toFront (true);
     // JUCE writes the window's size hints anew when it first paints the window: paint it

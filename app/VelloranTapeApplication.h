@@ -1,6 +1,7 @@
 #pragma once
 
 #include "theme/AppLookAndFeel.h"
+#include "app/BackBufferKeeper.h"
 #include "app/StrandedInputWatch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -35,6 +36,7 @@ public:
         void tellWindowManagerTheSmallestSize();
 
         StrandedInputWatch strandedInput { *this }; // a click or key at rest is handled at once
+        BackBufferKeeper backBuffers { *this };     // a menu a click at rest opens stays open
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };

@@ -2,6 +2,7 @@
 
 // A chain panel in a real window on the harness's desktop, inside a drag-and-drop container
 // as in the program, and the clicks that reach it from outside.
+#include "app/BackBufferKeeper.h"
 #include "app/StrandedInputWatch.h"
 #include "chain_panel/ChainPanelProbe.h"
 #include "support/DesktopSession.h"
@@ -51,6 +52,7 @@ struct PanelWindowTestWith : ChainPanelTest
     Host host { *panel };
     juce::DocumentWindow window { "Chain", juce::Colours::black, juce::DocumentWindow::closeButton };
     StrandedInputWatch strandedInput { window }; // as the program's main window has
+    BackBufferKeeper backBuffers { window };     // likewise
 };
 
 using PanelWindowTest = PanelWindowTestWith<DragHost>;

@@ -5,6 +5,7 @@
 // a tone to put on tape. The Export button is clicked with xdotool, as a person would.
 #include "theme/AppColours.h"
 #include "theme/AppLookAndFeel.h"
+#include "app/BackBufferKeeper.h"
 #include "app/StrandedInputWatch.h"
 #include "engine/AppSettings.h"
 #include "engine/TapeEngine.h"
@@ -91,6 +92,7 @@ struct MixerWindowRig : ::testing::Test
         window->setUsingNativeTitleBar (true);
         window->setContentNonOwned (panel.get(), true);
         strandedInput.emplace (*window); // as the program's main window has
+        backBuffers.emplace (*window);
         window->centreWithSize (1072, 236);
         window->setVisible (true);
         window->toFront (true);
@@ -108,6 +110,7 @@ struct MixerWindowRig : ::testing::Test
 
     void TearDown() override
     {
+        backBuffers.reset();
         strandedInput.reset();
         window.reset();
         panel.reset();
@@ -157,6 +160,7 @@ struct MixerWindowRig : ::testing::Test
 
     juce::ScopedJuceInitialiser_GUI gui;
     std::optional<StrandedInputWatch> strandedInput;
+    std::optional<BackBufferKeeper> backBuffers;
     AppLookAndFeel lookAndFeel;
     TestAudioDevice device { deviceRate, 512 };
     std::unique_ptr<TapeEngine> engine = std::make_unique<TapeEngine>();
