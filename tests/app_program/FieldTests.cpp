@@ -35,31 +35,19 @@ juce::Image shownArea (testenv::WindowId window, juce::Rectangle<int> area)
     return testenv::grabScreen (area + testenv::clientArea (window).getPosition());
 }
 
-// An EQ added from PRE-TAPE's "+" menu with Down, Down (Filter, EQ) and Return. Only the
-// setting up of the tests here: a first click or key into a window at rest may go astray,
-// which other tests judge; here the menu is opened again and the keys sent again.
+// An EQ added from PRE-TAPE's "+" menu with Down, Down (Filter, EQ) and Return.
 ::testing::AssertionResult addAnEqToPreTape (testenv::WindowId window)
 {
     const auto viewport = ProgramRig::mainLayout().panels.reduced (ChainGeometry::panelMargin);
     const auto addButton = ChainGeometry::layoutStrip (true, {}, viewport.getWidth(), viewport.getHeight()).addButton;
-    for (int attempt = 0; attempt < 3; ++attempt)
-    {
-        auto menuShows = false;
-        for (int click = 0; click < 5 && ! menuShows; ++click)
-        {
-            testenv::clickIn (window, (addButton + viewport.getPosition()).getCentre());
-            menuShows = testenv::waitForWindows ("menu", 1, 3000.0).has_value();
-        }
-        if (! menuShows)
-            return ::testing::AssertionFailure() << "\"+\" opened no menu";
-        for (const auto* key : { "Down", "Down", "Return" })
-            testenv::xdotool ({ "key", key });
-        if (testenv::waitForWindows ("menu", 0, 5000.0).has_value())
-            return ::testing::AssertionSuccess();
-        testenv::xdotool ({ "key", "Escape" });
-        testenv::waitForWindows ("menu", 0, 5000.0);
-    }
-    return ::testing::AssertionFailure() << "the \"+\" menu took no EQ";
+    testenv::clickIn (window, (addButton + viewport.getPosition()).getCentre());
+    if (! testenv::waitForWindows ("menu", 1).has_value())
+        return ::testing::AssertionFailure() << "\"+\" opened no menu";
+    for (const auto* key : { "Down", "Down", "Return" })
+        testenv::xdotool ({ "key", key });
+    if (! testenv::waitForWindows ("menu", 0).has_value())
+        return ::testing::AssertionFailure() << "the \"+\" menu took no EQ";
+    return ::testing::AssertionSuccess();
 }
 } // namespace
 
