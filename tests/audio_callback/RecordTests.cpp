@@ -282,6 +282,7 @@ TEST_F (Recording, PlayingPastTheEndOfTheTapeWithoutRecordingRunsOnInSilence)
 TEST_F (Recording, ALocateBeyondTheEndStopsAtTheEnd)
 {
     constexpr auto end = (double) TapeTrack::maxLength;
+    rig.growTape = false;
     for (const double far : { end + 5.0, 1.0e12, 1.0e300, std::numeric_limits<double>::infinity() })
     {
         rig->locate (far);
