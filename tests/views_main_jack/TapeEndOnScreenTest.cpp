@@ -31,6 +31,9 @@ TEST (MainWindowOnJack, RecordingIntoTheEndOfTheTapeStopsThereAndTheWindowSaysSo
     ASSERT_TRUE (testenv::pumpUntil ([&engine] { return engine.isPlaying(); }, 5000.0)) << "Space did not start";
     ASSERT_TRUE (testenv::pumpUntil ([&engine] { return ! engine.isPlaying(); }, 20000.0))
         << "the transport still runs at " << engine.getPlayhead();
+    // The audio thread stops the transport within a block, but publishes the playhead and the
+    // tape's length only as that block ends: read them once it has.
+    testenv::pumpUntil ([&engine] { return engine.getPlayhead() == end; }, 5000.0);
     EXPECT_EQ (engine.getPlayhead(), end);
     EXPECT_EQ (engine.getRecordMode (0), RecordMode::off);
     EXPECT_EQ (engine.getTapeLength (0), TapeTrack::maxLength);
