@@ -84,9 +84,7 @@ struct ProgramRig : ::testing::Test
     // One pixel of a window's client area as the screen shows it.
     static juce::uint32 pixelAt (testenv::WindowId window, juce::Point<int> point)
     {
-        const auto onScreen = testenv::clientArea (window).getPosition() + point;
-        const auto image = testenv::grabScreen ({ onScreen.x, onScreen.y, 1, 1 });
-        return image.isValid() ? image.getPixelAt (0, 0).getARGB() : 0;
+        return testenv::screenPixel (testenv::clientArea (window).getPosition() + point);
     }
 
     // A part of a tape view as the program draws it, on an engine set up as the program's

@@ -3,29 +3,17 @@
 // the other tests). Each says so in an alert, answered with the keyboard; once the server
 // is back, the device is chosen in the settings as the alert says, and a tone fed by a
 // JACK client of the test records and exports.
-#include "app_program/ProgramRig.h"
-#include "session/SessionClient.h"
+#include "app_warnings/TakeRig.h"
 
-#include "theme/AppColours.h"
-#include "engine/AudioDeviceController.h"
-#include "engine/MixerLaw.h"
-#include "support/FakeZenity.h"
-#include "support/FolderContents.h"
-#include "support/RenderFolder.h"
-#include "support/SoxReading.h"
 #include "support/ToneHearing.h"
-#include "views/TrackMixerLayout.h"
 #include "views/settings/AppSettingsComponent.h"
 #include "views/settings/SettingsSection.h"
-#include "views_main_jack/ProgramOnJack.h"
 
 #include <cstdlib>
 #include <unistd.h>
 
 namespace
 {
-constexpr double patienceMs = 15000.0;
-
 // Points the program (and jack_lsp) at a server of this name while it lives.
 class JackServerChoice
 {
@@ -97,60 +85,9 @@ private:
 };
 } // namespace
 
-struct AudioDeviceAlerts : ProgramRig
+struct AudioDeviceAlerts : TakeRig
 {
-    void TearDown() override
-    {
-        if (HasFailure())
-            std::cout << "\n--- the program's output ---\n" << outputs() << "--- end ---\n";
-        ProgramRig::TearDown();
-    }
-
-    void key (const juce::String& keys) { ASSERT_EQ (testenv::xdotool ({ "key", keys }), 0) << keys; }
-
-    void saveWindowScreenshot (const juce::String& title, const juce::String& name)
-    {
-        if (const auto shown = testenv::findWindows (title); ! shown.empty())
-            testenv::saveRender (testenv::grabScreen (testenv::clientArea (shown.front())), name);
-    }
-
-    static juce::Point<int> playFace() { return inTapeView (tapeLayout().playButton.getPosition() + juce::Point<int> (10, 32)); }
-    static juce::Point<int> overdubFace()
-    {
-        const auto b = tapeLayout().lanes[0].recordButtons[0];
-        return inTapeView ({ b.getCentreX(), b.getY() + 3 });
-    }
-
-    static constexpr int programPortCount = AudioDeviceController::numInputChannelsWanted + AudioDeviceController::numOutputChannelsWanted;
-    static constexpr double toneHz = 440.0, toneLevel = 0.5;
-
-    // The program started on whatever server the test named, and its window.
-    void startTheProgram()
-    {
-        mainProgram = &startProgram();
-        const auto windows = waitForMainWindows (1);
-        ASSERT_EQ (windows.size(), 1u);
-        mainWindow = windows[0];
-    }
-
-    void waitForProgramPorts()
-    {
-        ASSERT_TRUE (testenv::pumpUntil ([] { return programPorts().size() == programPortCount; }, 20000.0))
-            << "the program's ports on the test's server: " << programPorts().joinIntoString (" ");
-    }
-
-    void waitForKeyboard (testenv::WindowId expected)
-    {
-        ASSERT_TRUE (testenv::pumpUntil ([&] { return testenv::focusedWindow() == expected; }, patienceMs))
-            << "the window does not have the keyboard";
-    }
-
-    void expectPixel (juce::Point<int> point, juce::Colour colour, const char* failure)
-    {
-        juce::uint32 shown = 0;
-        EXPECT_TRUE (testenv::pumpUntil ([&] { return (shown = pixelAt (mainWindow, point)) == colour.getARGB(); }, patienceMs))
-            << failure << ": " << juce::String::toHexString ((juce::int64) shown);
-    }
+    AudioDeviceAlerts() : TakeRig (440.0, "velloran-way-back", "device-way-back") {}
 
     // An alert of this title is shown; Return closes it.
     void answerAlert (const juce::String& title, const juce::String& screenshot = {})
@@ -218,74 +155,6 @@ struct AudioDeviceAlerts : ProgramRig
         ASSERT_TRUE (testenv::waitForWindows ("Settings", 0, patienceMs).has_value()) << "Escape does not close the settings";
         ASSERT_NO_FATAL_FAILURE (waitForProgramPorts());
     }
-
-    // The test's client on the server the program now runs on, playing the tone into its
-    // inputs 1 and 2.
-    void playTheTone()
-    {
-        const auto programClient = programPorts()[0].upToFirstOccurrenceOf (":", false, false);
-        ASSERT_TRUE (client.open ("velloran-way-back")) << client.error;
-        ASSERT_EQ (client.connectTo (programClient.toStdString()), SessionClient::numFeeds + SessionClient::numReturns);
-        for (const int feed : { 0, 1 })
-            client.play (feed, { toneHz, (float) toneLevel });
-    }
-
-    // R arms track 1, Space records until the server's clock has run `seconds`, Space stops.
-    void recordATake (double seconds)
-    {
-        ASSERT_NO_FATAL_FAILURE (waitForKeyboard (mainWindow));
-        const auto track1 = AppColours::getTrackColour (0);
-        ASSERT_NO_FATAL_FAILURE (key ("r"));
-        expectPixel (overdubFace(), track1, "R did not arm track 1");
-        ASSERT_NO_FATAL_FAILURE (key ("space"));
-        expectPixel (playFace(), track1, "Space did not start the transport");
-        const auto until = client.framesDone() + (int64_t) (seconds * client.sampleRate);
-        ASSERT_TRUE (testenv::pumpUntil ([&] { return client.framesDone() >= until; }, 10000.0 + 4000.0 * seconds)) << "the server stalled";
-        ASSERT_NO_FATAL_FAILURE (key ("space"));
-        expectPixel (playFace(), juce::Colours::black, "Space did not stop the transport");
-        ASSERT_NO_FATAL_FAILURE (key ("r"));
-        expectPixel (overdubFace(), juce::Colours::black, "R did not disarm track 1");
-    }
-
-    // Export in the MIXER tab into a file of the test's folder, read back with sox.
-    std::optional<testenv::Audio> exportTheMix (testenv::FakeZenity& zenity, const juce::String& name)
-    {
-        const auto folder = juce::File (VELLORAN_RENDER_DIR).getChildFile ("device-way-back");
-        folder.createDirectory();
-        folder.getChildFile (name + ".wav").deleteFile();
-        zenity.choose (folder.getChildFile (name));
-        testenv::clickIn (mainWindow, mainLayout().tabs[1].getCentre()); // MIXER
-        const auto panels = mainLayout().panels;
-        const auto viewport = mixerViewportBounds (panels.getWidth(), panels.getHeight()) + panels.getPosition();
-        const auto mixer = layoutTrackMixer (viewport.getWidth(), viewport.getHeight());
-        testenv::pumpFor (300);
-        testenv::clickIn (mainWindow, (mixer.exportBlock.exportButton + viewport.getPosition()).getCentre());
-        if (! testenv::waitForWindows ("Export Complete", 1, 60000.0).has_value())
-        {
-            ADD_FAILURE() << "no \"Export Complete\"; the folder holds: " << testenv::namesIn (folder);
-            return std::nullopt;
-        }
-        key ("Return");
-        testenv::waitForWindows ("Export Complete", 0);
-        return testenv::readWithSox (folder.getChildFile (name + ".wav"));
-    }
-
-    // The tone as the mix holds it: the level fed, through a fader at 0 dB and the centre.
-    static void expectTheTone (const testenv::Audio& audio)
-    {
-        const auto heard = mixerLaw::stripOutput ({ (float) toneLevel, (float) toneLevel }, mixerLaw::faderGain (0.0f), 0.0f);
-        const auto rate = (double) audio.rate;
-        const auto& left = audio.samples[0];
-        const auto level = programjack::medianToneLevel ([&left] (int64_t n)
-        {
-            return n >= 0 && n < (int64_t) left.size() ? left[(size_t) n] : 0.0f;
-        }, (int64_t) (0.05 * rate), (int64_t) (0.55 * rate), (int64_t) (0.04 * rate), toneHz, rate);
-        EXPECT_NEAR (level, heard.left, 0.03 * heard.left) << "the exported take does not hold the tone";
-    }
-
-    SessionClient client;
-    testenv::BackgroundProgram* mainProgram = nullptr;
-    testenv::WindowId mainWindow = 0;
 };
 
 TEST_F (AudioDeviceAlerts, NoDeviceAtStartIsToldAndTheProgramStillClosesCleanly)
@@ -313,9 +182,7 @@ TEST_F (AudioDeviceAlerts, AServerKilledWhileRecordingIsToldOnceAndTheTransportS
     const auto windows = waitForMainWindows (1);
     ASSERT_EQ (windows.size(), 1u);
     const auto window = windows[0];
-    static constexpr int ports = AudioDeviceController::numInputChannelsWanted + AudioDeviceController::numOutputChannelsWanted;
-    ASSERT_TRUE (testenv::pumpUntil ([] { return programPorts().size() == ports; }, 20000.0))
-        << "the program's ports on the test's server: " << programPorts().joinIntoString (" ");
+    ASSERT_NO_FATAL_FAILURE (waitForProgramPorts());
 
     // Recording on track 1 when the server goes.
     const auto track1 = AppColours::getTrackColour (0);

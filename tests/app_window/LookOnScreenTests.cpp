@@ -52,10 +52,7 @@ TEST_F (LookOnScreenTest, ATopLevelWindowShowsWhatItPaints)
     juce::uint32 shown = 0;
     testenv::pumpUntil ([&]
     {
-        const auto centre = content->getScreenBounds().getCentre();
-        const auto image = testenv::grabScreen ({ centre.x, centre.y, 1, 1 });
-        shown = image.isValid() ? image.getPixelAt (0, 0).getARGB() : 0;
-        return shown == expected;
+        return (shown = testenv::screenPixel (content->getScreenBounds().getCentre())) == expected;
     }, 10000.0);
     EXPECT_EQ (shown, expected);
 }

@@ -198,4 +198,11 @@ inline juce::Image grabScreen (juce::Rectangle<int> area)
     file.deleteFile();
     return image;
 }
+
+// One pixel of the screen as it shows now (0 when import failed).
+inline juce::uint32 screenPixel (juce::Point<int> onScreen)
+{
+    const auto image = grabScreen ({ onScreen.x, onScreen.y, 1, 1 });
+    return image.isValid() ? image.getPixelAt (0, 0).getARGB() : 0;
+}
 } // namespace testenv

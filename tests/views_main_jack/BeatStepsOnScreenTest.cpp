@@ -1,11 +1,8 @@
 // Right and Left pressed in the main window on the JACK server step through the beats at
 // 110 BPM, where a beat is no whole number of samples (26181.8 at 48 kHz).
-#include "theme/AppLookAndFeel.h"
-#include "app/VelloranTapeApplication.h"
 #include "support/DesktopSession.h"
-#include "support/TestEnvironment.h"
 #include "views/MainComponent.h"
-#include "views_main_jack/ProgramOnJack.h"
+#include "views_main_jack/MainWindowOnJack.h"
 
 #include <gtest/gtest.h>
 
@@ -13,41 +10,23 @@ using namespace programjack;
 
 TEST (MainWindowOnJack, RightAndLeftStepThroughTheBeatsAt110Bpm)
 {
-    ASSERT_TRUE (testenv::hasDisplay()) << "needs the harness's display";
-    ASSERT_TRUE (testenv::hasJackServer()) << "needs the harness's JACK server";
-    juce::ScopedJuceInitialiser_GUI gui;
-    AppLookAndFeel lookAndFeel;
-    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    MainWindowRig rig;
+    ASSERT_NO_FATAL_FAILURE (rig.start ("velloran-beats-test"));
 
-    LoopbackClient client;
-    ASSERT_TRUE (client.open ("velloran-beats-test")) << client.error;
-    AppSettings::getInstance().configureStorage();
-    saveDeviceStateFor (client);
+    auto& engine = rig.main->getEngine();
+    engine.setBpm (110.0f);
+    // Beat n starts on the first whole sample at or after n x 48000 x 60 / 110.
+    const auto beatStart = [] (int beat) { return (double) ((beat * 2880000 + 109) / 110); };
+    const auto step = [&engine] (const char* key, double target)
     {
-        VelloranTapeApplication::MainWindow window ("Velloran");
-        auto* main = dynamic_cast<MainComponent*> (window.getContentComponent());
-        ASSERT_NE (main, nullptr);
-        ASSERT_TRUE (testenv::waitForWindowOnScreen (window, "Velloran"));
-        ASSERT_NO_FATAL_FAILURE (waitForDeviceAndRoute (*main, client));
-        ASSERT_TRUE (testenv::pumpUntil ([main] { return juce::Component::getCurrentlyFocusedComponent() == main; }))
-            << "the main component does not have the keyboard";
+        EXPECT_EQ (testenv::xdotool ({ "key", key }), 0);
+        return testenv::pumpUntil ([&engine, target] { return engine.getPlayhead() == target; }, 5000.0);
+    };
 
-        auto& engine = main->getEngine();
-        engine.setBpm (110.0f);
-        // Beat n starts on the first whole sample at or after n x 48000 x 60 / 110.
-        const auto beatStart = [] (int beat) { return (double) ((beat * 2880000 + 109) / 110); };
-        const auto step = [&engine] (const char* key, double target)
-        {
-            EXPECT_EQ (testenv::xdotool ({ "key", key }), 0);
-            return testenv::pumpUntil ([&engine, target] { return engine.getPlayhead() == target; }, 5000.0);
-        };
-
-        for (int beat = 1; beat <= 4; ++beat)
-            ASSERT_TRUE (step ("Right", beatStart (beat)))
-                << "Right did not reach beat " << beat << " at " << beatStart (beat) << ": the playhead is at " << engine.getPlayhead();
-        for (int beat = 3; beat >= 0; --beat)
-            ASSERT_TRUE (step ("Left", beatStart (beat)))
-                << "Left did not reach beat " << beat << " at " << beatStart (beat) << ": the playhead is at " << engine.getPlayhead();
-    }
-    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    for (int beat = 1; beat <= 4; ++beat)
+        ASSERT_TRUE (step ("Right", beatStart (beat)))
+            << "Right did not reach beat " << beat << " at " << beatStart (beat) << ": the playhead is at " << engine.getPlayhead();
+    for (int beat = 3; beat >= 0; --beat)
+        ASSERT_TRUE (step ("Left", beatStart (beat)))
+            << "Left did not reach beat " << beat << " at " << beatStart (beat) << ": the playhead is at " << engine.getPlayhead();
 }
