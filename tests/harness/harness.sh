@@ -61,8 +61,9 @@ case "$action:$service" in
       [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
       Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp >"$dir/display.log" 2>&1 &
       echo $! >"$dir/display.pid"
-      for _ in $(seq 100); do
-        if [ -e "/tmp/.X11-unix/X$n" ]; then
+      for _ in $(seq 200); do
+        # The socket shows before the server takes connections: wait until it answers.
+        if [ -e "/tmp/.X11-unix/X$n" ] && DISPLAY=":$n" xprop -root >/dev/null 2>&1; then
           start_window_manager ":$n" || { stop_pid "$dir/display.pid"; exit 1; }
           end_with_owner "$dir/display.pid"
           end_with_owner "$dir/window-manager.pid"

@@ -493,9 +493,7 @@ TEST_F (MainWindowTest, RightAndLeftStepThroughTheBeatsAt110Bpm)
     ASSERT_EQ (main->getDeviceController().getDeviceManager().getCurrentAudioDevice(), nullptr)
         << "a device drives the engine already";
     ASSERT_TRUE (testenv::pumpUntil ([this] { return mainHasFocus(); }));
-    auto& engine = main->getEngine();
-    TestAudioDevice device (48000.0, 512);
-    engine.audioDeviceAboutToStart (&device);
+    auto& engine = main->getEngine(); // started at 48 kHz on the fixture's test device
     engine.setBpm (110.0f);
 
     // Beat n starts on the first whole sample at or after n x 48000 x 60 / 110.
