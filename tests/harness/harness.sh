@@ -33,7 +33,7 @@ start_window_manager() {
   local display=$1
   DISPLAY=$display openbox --sm-disable >"$dir/window-manager.log" 2>&1 &
   echo $! >"$dir/window-manager.pid"
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
     kill -0 "$(cat "$dir/window-manager.pid")" 2>/dev/null || break
     sleep 0.1
@@ -57,25 +57,30 @@ end_with_owner() {
 case "$action:$service" in
   start:display)
     stop_pid "$dir/window-manager.pid" "$dir/display.pid"
-    for n in $(seq 90 190); do
-      [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-      Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp >"$dir/display.log" 2>&1 &
+    # Xvfb picks a free display number itself and writes it once it takes connections:
+    # no race with another server choosing a number at the same time, and nothing
+    # connects to a server that is still starting.
+    for attempt in 1 2 3; do
+      rm -f "$dir/display.number"
+      Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$dir/display.number" >"$dir/display.log" 2>&1 &
       echo $! >"$dir/display.pid"
-      for _ in $(seq 200); do
-        # The socket shows before the server takes connections: wait until it answers.
-        if [ -e "/tmp/.X11-unix/X$n" ] && DISPLAY=":$n" xprop -root >/dev/null 2>&1; then
-          start_window_manager ":$n" || { stop_pid "$dir/display.pid"; exit 1; }
-          end_with_owner "$dir/display.pid"
-          end_with_owner "$dir/window-manager.pid"
-          echo ":$n" >"$dir/display"
-          exit 0
-        fi
+      n=""
+      for _ in $(seq 300); do
+        n=$(grep -x '[0-9][0-9]*' "$dir/display.number" 2>/dev/null)
+        [ -n "$n" ] && break
         kill -0 "$(cat "$dir/display.pid")" 2>/dev/null || break
         sleep 0.1
       done
+      if [ -n "$n" ] && start_window_manager ":$n"; then
+        end_with_owner "$dir/display.pid"
+        end_with_owner "$dir/window-manager.pid"
+        echo ":$n" >"$dir/display"
+        exit 0
+      fi
+      echo "harness: display attempt $attempt failed" >&2; cat "$dir/display.log" >&2
       stop_pid "$dir/display.pid"
     done
-    echo "harness: could not start Xvfb" >&2; cat "$dir/display.log" >&2; exit 1 ;;
+    echo "harness: could not start Xvfb with a window manager" >&2; exit 1 ;;
   stop:display)
     stop_pid "$dir/window-manager.pid" "$dir/display.pid"; rm -f "$dir/display" ;;
   start:jack)
