@@ -25,6 +25,13 @@ void AudioDeviceController::initialise (juce::AudioIODeviceCallback* engine,
     engineCallback = engine;
     onChange = std::move (onChangeCallback);
 
+    // Attached before the device opens, so that the engine hears every start and stop of
+    // it: a device that stops during the start (a JACK server shut down) must not leave the
+    // engine believing it runs. Attached even without a device, so that a device chosen
+    // later in the settings starts the engine.
+    if (engineCallback != nullptr)
+        deviceManager.addAudioCallback (engineCallback);
+
     const auto savedState = AppSettings::getInstance().loadAudioDeviceState();
 
     auto error = deviceManager.initialise (numInputChannelsWanted, numOutputChannelsWanted,
@@ -35,20 +42,9 @@ void AudioDeviceController::initialise (juce::AudioIODeviceCallback* engine,
                                           nullptr, true, {}, nullptr);
 
     if (error.isNotEmpty())
-    {
-        // Attached even without a device, so that a device chosen later in the
-        // settings starts the engine.
-        if (engineCallback != nullptr)
-            deviceManager.addAudioCallback (engineCallback);
-
         return;
-    }
 
     dropSharedLowRateInput();
-
-    if (engineCallback != nullptr)
-        deviceManager.addAudioCallback (engineCallback);
-
     saveDeviceState();
 
     if (onChange)

@@ -208,7 +208,7 @@ TEST_P (SharedLowRateInput, DropsInputOnlyForTheSameDeviceAtLowRates)
     EXPECT_EQ (setup().inputDeviceName, c.inputAfter);
     EXPECT_EQ (device()->getCurrentSampleRate(), c.rate);
     EXPECT_EQ (controller.getInputChannelNames().size(), c.inputChannelsAfter);
-    EXPECT_EQ (engine.starts.load(), 1);
+    EXPECT_EQ (engine.starts.load() - engine.stops.load(), 1) << "the engine runs on the device"; // a reopen restarts it
     EXPECT_EQ (engine.startRate.load(), c.rate);
     EXPECT_EQ (changes, 1);
 
@@ -242,7 +242,7 @@ TEST_F (DeviceControllerTest, FailedOutputOnlyReopenRestoresTheDuplexDevice)
     EXPECT_EQ (setup().inputDeviceName, "Duo");
     EXPECT_EQ (setup().outputDeviceName, "Duo");
     EXPECT_EQ (device()->getCurrentSampleRate(), 16000.0);
-    EXPECT_EQ (engine.starts.load(), 1);
+    EXPECT_EQ (engine.starts.load() - engine.stops.load(), 1) << "the engine runs on the device"; // a reopen restarts it
     EXPECT_EQ (changes, 1);
 
     runBlock();
@@ -320,6 +320,20 @@ INSTANTIATE_TEST_SUITE_P (DeviceController, DeviceThatFailsToOpen,
                                              FailingStart { "SavedStateFailsToo", true }),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
+// The device stops while the program starts (its server shut down): the engine hears the
+// stop, so it does not believe the device runs and the transport stays still.
+TEST_F (DeviceControllerTest, ADeviceThatStopsDuringTheStartLeavesTheEngineStopped)
+{
+    world->goneOnceStarted = true;
+
+    initialise();
+
+    ASSERT_NE (device(), nullptr);
+    EXPECT_FALSE (device()->isOpen());
+    EXPECT_GE (engine.starts.load(), 1);
+    EXPECT_EQ (engine.stops.load(), engine.starts.load()) << "the engine was left believing the device runs";
+}
+
 //==============================================================================
 TEST_F (DeviceControllerTest, SecondInitialiseReplacesEngineAndCallable)
 {
@@ -331,7 +345,7 @@ TEST_F (DeviceControllerTest, SecondInitialiseReplacesEngineAndCallable)
     controller.initialise (&second, [this] { ++changes; });
 
     EXPECT_EQ (engine.stops.load(), 1);
-    EXPECT_EQ (second.starts.load(), 1);
+    EXPECT_EQ (second.starts.load() - second.stops.load(), 1) << "the engine runs on the device"; // a reopen restarts it
     EXPECT_EQ (firstChanges.use_count(), 1); // the earlier callable is gone
     EXPECT_EQ (changes, 1);
 

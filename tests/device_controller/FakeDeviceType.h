@@ -26,6 +26,10 @@ struct FakeDeviceWorld
     // Makes open fail for the given (output, input) device pair.
     std::function<bool (const juce::String& output, const juce::String& input)> failOpen;
 
+    // Every device closes by itself as soon as it has started, as a JACK device does when
+    // its server shuts down while the program starts.
+    bool goneOnceStarted = false;
+
     const Device* find (const juce::String& name) const
     {
         for (auto& d : devices)
@@ -96,6 +100,9 @@ public:
 
         if (old != nullptr)
             old->audioDeviceStopped();
+
+        if (newCallback != nullptr && world->goneOnceStarted)
+            close();
     }
 
     void stop() override { start (nullptr); }
