@@ -82,7 +82,10 @@ struct QuitQuestion : TakeRig
             const auto shown = testenv::findWindows (question);
             if (shown.empty())
                 return;
-            ASSERT_EQ (testenv::clientArea (shown.front()).getWidth(), same->getWidth()) << "the question is laid out otherwise";
+            // A question just shown may still be taking its size from the window manager.
+            auto width = 0;
+            testenv::pumpUntil ([&] { return (width = testenv::clientArea (shown.front()).getWidth()) == same->getWidth(); }, 5000.0);
+            ASSERT_EQ (width, same->getWidth()) << "the question is laid out otherwise (waited 5 s for its width)";
             testenv::clickIn (shown.front(), button->getBounds().getCentre());
             if (waitForQuestions (0, 2000.0).has_value())
                 return;
