@@ -13,6 +13,45 @@ namespace
 constexpr int menuTextInset = 12;
 constexpr float tickMarkDiameter = 5.0f;
 
+// JUCE's X11 windows take the size the server reports at each configure event, and a
+// window manager slow to apply a resize can report an earlier one (an alert's size before
+// its margins were added): the buttons, placed for the full size, would lie below the
+// edge. The alert asks for its own size again, a few times at most, in case a manager
+// insists on a size of its own. Deletes itself with the alert.
+class AlertSizeKeeper final : private juce::ComponentListener
+{
+public:
+    static void attach (juce::Component& alert) { new AlertSizeKeeper (alert); }
+
+private:
+    explicit AlertSizeKeeper (juce::Component& alert) : size (alert.getWidth(), alert.getHeight())
+    {
+        alert.addComponentListener (this);
+    }
+
+    void componentMovedOrResized (juce::Component& alert, bool, bool wasResized) override
+    {
+        if (! wasResized || (alert.getWidth() == size.x && alert.getHeight() == size.y) || asksLeft == 0)
+            return;
+        --asksLeft;
+        // Not from inside JUCE's handling of the configure event that brought the size.
+        juce::MessageManager::callAsync ([safeAlert = juce::Component::SafePointer<juce::Component> (&alert), wanted = size]
+        {
+            if (safeAlert != nullptr)
+                safeAlert->setSize (wanted.x, wanted.y);
+        });
+    }
+
+    void componentBeingDeleted (juce::Component& alert) override
+    {
+        alert.removeComponentListener (this);
+        delete this;
+    }
+
+    const juce::Point<int> size;
+    int asksLeft = 5;
+};
+
 } // namespace
 
 AppLookAndFeel::AppLookAndFeel() : AppLookAndFeel (loadAppTypeface()) {}
@@ -52,6 +91,8 @@ juce::AlertWindow* AppLookAndFeel::createAlertWindow (const juce::String& title,
 {
     auto* alert = LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3, iconType,
                                                      numButtons, associatedComponent);
+
+    AlertSizeKeeper::attach (*alert);
 
     for (auto id : { juce::AlertWindow::backgroundColourId, juce::AlertWindow::textColourId,
                      juce::AlertWindow::outlineColourId })
