@@ -116,8 +116,20 @@ inline ::testing::AssertionResult movePointerOnto (juce::Component& c, juce::Poi
         if (pumpUntil ([&c] { return pointerIsOver (c); }, 1000.0))
             return ::testing::AssertionSuccess();
     }
+    // What JUCE and the X server each make of it, to tell a window placed elsewhere from
+    // motion that never reached JUCE.
+    const auto& mouse = juce::Desktop::getInstance().getMainMouseSource();
+    const auto* under = mouse.getComponentUnderMouse();
+    juce::String pointer, window;
+    run ({ "xdotool", "getmouselocation" }, &pointer);
+    if (auto* peer = c.getPeer())
+        run ({ "xwininfo", "-id", juce::String ((juce::pointer_sized_int) peer->getNativeHandle()) }, &window);
     return ::testing::AssertionFailure() << "the pointer never showed over " << c.getName().quoted() << " ("
-                                         << typeid (c).name() << "), last sent to " << onScreen.toString();
+                                         << typeid (c).name() << "), last sent to " << onScreen.toString()
+                                         << "\nJUCE: pointer at " << mouse.getScreenPosition().toString() << " over "
+                                         << (under != nullptr ? typeid (*under).name() + (" " + under->getName().quoted()) : juce::String ("nothing"))
+                                         << ", window at " << (c.getTopLevelComponent() != nullptr ? c.getTopLevelComponent()->getScreenBounds().toString() : juce::String())
+                                         << "\nX: " << pointer.trim() << "\n" << window.trim();
 }
 
 // Instead of a fixed wait before checking that input had no effect: a Shift press and
