@@ -473,11 +473,12 @@ TEST_F (MainWindowTest, TwentyQuickSpacePressesToggleTwentyTimes)
     auto& engine = main->getEngine();
     PlayStateWatch watch (engine);
 
-    juce::StringArray presses { "key", "--delay", "60" };
+    // One xdotool per press: it ends once the server has taken its press and release, so
+    // the next press is stamped later. A release and a press stamped in the same millisecond
+    // (a loaded server taking both at once) read as auto-repeat to JUCE, as a held key's do.
     for (int press = 0; press < 20; ++press)
-        presses.add ("space");
-    ASSERT_EQ (testenv::xdotool (presses), 0);
-    EXPECT_TRUE (testenv::pumpUntil ([&watch] { return watch.changes.load() >= 20; }, 3000.0))
+        ASSERT_EQ (testenv::xdotool ({ "key", "space" }), 0);
+    EXPECT_TRUE (testenv::pumpUntil ([&watch] { return watch.changes.load() >= 20; }))
         << "the transport changed " << watch.changes.load() << " times";
     ASSERT_TRUE (testenv::eventsSentSoFarHandled());
     ASSERT_TRUE (watch.caughtUp());
