@@ -82,9 +82,9 @@ TEST_P (AlertAtAnotherSize, AsksForItsOwnSizeAgainAndKeepsItsButtonsInside)
     // from outside as a late window manager applies it.
     const auto window = juce::String ((juce::pointer_sized_int) alert->getPeer()->getNativeHandle());
     ASSERT_EQ (testenv::xdotool ({ "windowsize", window, juce::String (laidOut.getWidth() - 50), juce::String (laidOut.getHeight() - 50) }), 0);
-    ASSERT_TRUE (testenv::pumpUntil ([&watch] { return watch.otherSizeSeen; }, 5000.0)) << "the window kept its size";
+    ASSERT_TRUE (testenv::pumpUntil ([&watch] { return watch.otherSizeSeen; })) << "the window kept its size";
 
-    EXPECT_TRUE (testenv::pumpUntil ([&] { return shown != nullptr && shown->getLocalBounds() == laidOut; }, 5000.0))
+    EXPECT_TRUE (testenv::pumpUntil ([&] { return shown != nullptr && shown->getLocalBounds() == laidOut; }))
         << "the alert stays at " << (shown != nullptr ? shown->getLocalBounds().toString() : juce::String ("gone"))
         << ", laid out for " << laidOut.toString();
     ASSERT_NE (shown, nullptr);
