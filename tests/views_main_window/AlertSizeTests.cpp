@@ -2,9 +2,7 @@
 // a window manager on a loaded machine applies an earlier resize late and JUCE takes the
 // size it then reports: the alert asks for its own size again, so its buttons stay inside
 // it where a click reaches them.
-#include "theme/AppLookAndFeel.h"
-#include "support/DesktopSession.h"
-#include "support/TestEnvironment.h"
+#include "views_main_window/AlertsOnTheDesktop.h"
 #include "views/Alerts.h"
 
 #include <gtest/gtest.h>
@@ -44,26 +42,7 @@ struct AlertCase
 
 void PrintTo (const AlertCase& c, std::ostream* os) { *os << c.name; }
 
-class AlertAtAnotherSize : public ::testing::TestWithParam<AlertCase>
-{
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE (testenv::hasDisplay()) << "needs the harness's display";
-        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-    }
-
-    void TearDown() override
-    {
-        if (auto* open = juce::Component::getCurrentlyModalComponent())
-            open->exitModalState (0);
-        testenv::pumpFor (100);
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-    }
-
-    juce::ScopedJuceInitialiser_GUI gui;
-    AppLookAndFeel lookAndFeel;
-};
+using AlertAtAnotherSize = AlertsOnTheDesktop<AlertCase>;
 } // namespace
 
 TEST_P (AlertAtAnotherSize, AsksForItsOwnSizeAgainAndKeepsItsButtonsInside)

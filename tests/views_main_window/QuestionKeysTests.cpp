@@ -1,9 +1,7 @@
 // The keys of a question shown in JUCE's own alert window, pressed on the harness's desktop
 // as a person presses them: where the confirming answer loses work, Return (the keypad's
 // too, and after Tab) answers Cancel, and only a click confirms; otherwise Return confirms.
-#include "theme/AppLookAndFeel.h"
-#include "support/DesktopSession.h"
-#include "support/TestEnvironment.h"
+#include "views_main_window/AlertsOnTheDesktop.h"
 #include "views/Alerts.h"
 
 #include <gtest/gtest.h>
@@ -22,26 +20,7 @@ struct KeyCase
 
 void PrintTo (const KeyCase& c, std::ostream* os) { *os << c.name; }
 
-class QuestionKeys : public ::testing::TestWithParam<KeyCase>
-{
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE (testenv::hasDisplay()) << "needs the harness's display";
-        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-    }
-
-    void TearDown() override
-    {
-        if (auto* open = juce::Component::getCurrentlyModalComponent())
-            open->exitModalState (0);
-        testenv::pumpFor (100);
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-    }
-
-    juce::ScopedJuceInitialiser_GUI gui;
-    AppLookAndFeel lookAndFeel;
-};
+using QuestionKeys = AlertsOnTheDesktop<KeyCase>;
 } // namespace
 
 TEST_P (QuestionKeys, GiveTheAnswerTheyShould)
