@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -145,11 +146,17 @@ TEST_F (MainWindowTest, KeysReachTheShortcutsWhenTheWindowComesBackWithNothingFo
     other.centreWithSize (200, 100);
     other.setVisible (true);
     ASSERT_TRUE (testenv::waitForWindowOnScreen (other, "Other"));
-    ASSERT_EQ (testenv::xdotool ({ "search", "--name", "^Other$", "windowactivate" }), 0);
-    ASSERT_TRUE (testenv::pumpUntil ([&other] { return other.isActiveWindow(); }));
-
-    ASSERT_EQ (testenv::xdotool ({ "search", "--name", "^Velloran$", "windowactivate" }), 0);
-    EXPECT_TRUE (testenv::pumpUntil ([this] { return mainHasFocus(); }));
+    // Activated through the window manager, as a task bar does; asked again while the
+    // window is not active yet (a loaded manager may not have taken it in when first asked).
+    const auto activate = [] (const char* title, const std::function<bool()>& active)
+    {
+        for (int attempt = 0; attempt < 10; ++attempt)
+            if (testenv::xdotool ({ "search", "--name", title, "windowactivate" }) == 0 && testenv::pumpUntil (active, 3000.0))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE (activate ("^Other$", [&other] { return other.isActiveWindow(); })) << "the other window never became active";
+    EXPECT_TRUE (activate ("^Velloran$", [this] { return mainHasFocus(); })) << "the main window never took the keyboard back";
     expectSpaceToggles();
 }
 
